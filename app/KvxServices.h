@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QString>
+
+class RegistryHive;
+class TimeSource;
+class UserMessages;
+
+// What the main window needs from the world outside: the clock, the settings
+// hive, the boxes that speak to the user, and the folder of the event file.
+// The process entry passes the real ones; tests pass fakes and a temporary
+// folder.
+struct KvxServices {
+    TimeSource& time;
+    RegistryHive& hive;
+    UserMessages& messages;
+    QString programFolder;
+};

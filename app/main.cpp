@@ -1,0 +1,68 @@
+#include "app/QtUserMessages.h"
+#include "app/StartupError.h"
+#include "app/TkvxForm.h"
+#include "platform/FileHive.h"
+#include "platform/ProgramFolder.h"
+#include "platform/SingleInstance.h"
+#include "platform/TerminationSignals.h"
+#include "platform/TimeSource.h"
+
+#include <QApplication>
+#include <QSessionManager>
+#include <QWidget>
+
+#include <memory>
+
+namespace {
+
+// Closes whatever is open when the session ends or the process is told to
+// stop: the main window, or the error box of a failed start-up.
+void closeOnRequest(QApplication& app, TerminationSignals& signals, QWidget* mainWindow)
+{
+    auto close = [mainWindow] {
+        if (QWidget* modal = QApplication::activeModalWidget())
+            modal->close();
+        if (mainWindow)
+            mainWindow->close();
+        else
+            QCoreApplication::quit();
+    };
+    QObject::connect(&signals, &TerminationSignals::terminationRequested, &app, close);
+    QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, close);
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    // One copy at a time; a second one leaves before it touches anything.
+    SingleInstance instance(QStringLiteral("KALVEX_MUTEX"));
+    if (!instance.tryAcquire())
+        return 0;
+
+    QApplication app(argc, argv);
+    QApplication::setQuitOnLastWindowClosed(false);
+    QApplication::setApplicationName(QStringLiteral("Kalvex!"));
+
+    TerminationSignals signals;
+    SystemTimeSource time;
+    FileHive hive(FileHive::defaultPath());
+    QtUserMessages messages;
+    const KvxServices services{time, hive, messages, programFolder()};
+
+    std::unique_ptr<TkvxForm> kvxForm;
+    try {
+        kvxForm = std::make_unique<TkvxForm>(services);
+        closeOnRequest(app, signals, kvxForm.get());
+        QApplication::exec();
+    } catch (const StartupError& error) {
+        closeOnRequest(app, signals, nullptr);
+        messages.startupError(error.message());
+    }
+
+    // The lock goes first, so a copy started now runs while this one still
+    // writes its settings.
+    instance.release();
+    kvxForm.reset();
+    return 0;
+}

@@ -1,0 +1,29 @@
+#!/bin/bash
+# Installs what is missing, builds Kalvex! twice (a normal build with warnings
+# as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer) and
+# runs every test in both, then runs the event-file fuzzer briefly.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash tools/setup.sh
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+run_suite() {  # build-dir, extra cmake options...
+  local dir=$1; shift
+  cmake -S . -B "$dir" -G Ninja -DKALVEX_WERROR=ON "$@"
+  cmake --build "$dir" -j "$jobs"
+  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+}
+
+echo "== normal build =="
+run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
+  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
+
+if [ -f tools/fuzz.sh ]; then
+  echo "== event-file fuzzer =="
+  bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
+fi
