@@ -68,9 +68,8 @@ void TkvxForm::closeEvent(QCloseEvent* event)
 
 void TkvxForm::LoadSettings()
 {
-    QString error;
-    if (!m_settingsStore.LoadSettings(*this, &error))
-        throw StartupError(error);
+    if (!m_settingsStore.LoadSettings(*this))
+        throw StartupError(m_settingsStore.errorString());
 }
 
 void TkvxForm::SaveSettings()

@@ -17,7 +17,7 @@ namespace {
 
 // Closes whatever is open when the session ends or the process is told to
 // stop: the main window, or the error box of a failed start-up.
-void closeOnRequest(QApplication& app, TerminationSignals& signals, QWidget* mainWindow)
+void closeOnRequest(QApplication& app, TerminationSignals& termination, QWidget* mainWindow)
 {
     auto close = [mainWindow] {
         if (QWidget* modal = QApplication::activeModalWidget())
@@ -27,7 +27,7 @@ void closeOnRequest(QApplication& app, TerminationSignals& signals, QWidget* mai
         else
             QCoreApplication::quit();
     };
-    QObject::connect(&signals, &TerminationSignals::terminationRequested, &app, close);
+    QObject::connect(&termination, &TerminationSignals::terminationRequested, &app, close);
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, close);
 }
 
@@ -44,7 +44,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Kalvex!"));
 
-    TerminationSignals signals;
+    TerminationSignals termination;
     SystemTimeSource time;
     FileHive hive(FileHive::defaultPath());
     QtUserMessages messages;
@@ -53,10 +53,10 @@ int main(int argc, char* argv[])
     std::unique_ptr<TkvxForm> kvxForm;
     try {
         kvxForm = std::make_unique<TkvxForm>(services);
-        closeOnRequest(app, signals, kvxForm.get());
+        closeOnRequest(app, termination, kvxForm.get());
         QApplication::exec();
     } catch (const StartupError& error) {
-        closeOnRequest(app, signals, nullptr);
+        closeOnRequest(app, termination, nullptr);
         messages.startupError(error.message());
     }
 

@@ -1,0 +1,62 @@
+#include "tests/app/KalvexProcess.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QThread>
+
+#include <csignal>
+
+QString KalvexProcess::binDir()
+{
+    const QString dir = qEnvironmentVariable("KALVEX_BIN_DIR");
+    return dir.isEmpty() ? QCoreApplication::applicationDirPath() : dir;
+}
+
+KalvexProcess::KalvexProcess()
+{
+    QDir root(m_root.path());
+    m_valid = m_root.isValid() && root.mkpath(QStringLiteral("prog")) && root.mkpath(QStringLiteral("config"))
+        && root.mkpath(QStringLiteral("run"))
+        && QFile::copy(binDir() + QStringLiteral("/kalvex"), programFolder() + QStringLiteral("/kalvex"));
+    QFile::setPermissions(runtimeDir(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
+KalvexProcess::~KalvexProcess()
+{
+    for (auto& p : m_processes) {
+        if (p->state() != QProcess::NotRunning) {
+            p->kill();
+            p->waitForFinished(5000);
+        }
+    }
+}
+
+QProcess* KalvexProcess::start()
+{
+    auto process = std::make_unique<QProcess>();
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    process->setProcessEnvironment(env);
+    process->setProgram(programFolder() + QStringLiteral("/kalvex"));
+    process->setProcessChannelMode(QProcess::SeparateChannels);
+    process->start();
+    process->waitForStarted(10000);
+    m_processes.push_back(std::move(process));
+    return m_processes.back().get();
+}
+
+bool KalvexProcess::waitFor(const std::function<bool()>& cond, int timeoutMs)
+{
+    QDeadlineTimer deadline(timeoutMs);
+    while (!cond()) {
+        if (deadline.hasExpired())
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(20);
+    }
+    return true;
+}

@@ -1,0 +1,184 @@
+// The main window built in-process, with a hive in memory and a temporary
+// program folder.
+#include "app/StartupError.h"
+#include "app/TkvxForm.h"
+#include "events/EventStore.h"
+#include "platform/MemoryHive.h"
+#include "platform/Registry.h"
+#include "platform/TimeSource.h"
+#include "settings/SettingsStore.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QTemporaryDir>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
+
+class NoMessages : public UserMessages {
+public:
+    void registryError() override { ++errors; }
+    int errors = 0;
+};
+
+// Writes an event file of named one-time notifications into folder.
+void writeEvents(const QString& folder, const QStringList& names)
+{
+    EvTable table;
+    for (const QString& name : names) {
+        table.append();
+        table.setString(EvField::EvName, name);
+        table.setDate(EvField::EvDate, QDate(2027, 2, 1));
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder).SaveEvents());
+}
+
+class FormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+    }
+
+    KvxServices services() { return KvxServices{time, hive, messages, folder.path()}; }
+    std::optional<qint32> storedInteger(const QString& name)
+    {
+        Registry reg(hive);
+        return reg.openKey(kKey, false) ? reg.readInteger(name) : std::nullopt;
+    }
+
+    FakeTimeSource time;
+    MemoryHive hive;
+    NoMessages messages;
+    QTemporaryDir folder;
+};
+
+TEST_F(FormTest, FirstStartWritesTheDefaultsAndFindsNoEvents)
+{
+    TkvxForm form(services());
+    EXPECT_EQ(form.objectName(), QStringLiteral("kvxForm"));
+    EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvex!"));
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(form.EventCount, 0);
+    EXPECT_EQ(hive.valueNames(kKey).size(), 57);
+    EXPECT_EQ(form.EvTable.activeIndexName(), QStringLiteral("ANameIndex"));
+    EXPECT_FALSE(form.IsWindowsNT);
+    EXPECT_GT(form.ScrollBarWidth, 0);
+    EXPECT_EQ(messages.errors, 0);
+}
+
+TEST_F(FormTest, LoadsTheEventFileAndAppliesTheStoredIndex)
+{
+    writeEvents(folder.path(), {QStringLiteral("beta"), QStringLiteral("alpha"), QStringLiteral("gamma")});
+    {
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        ASSERT_TRUE(reg.writeString(QStringLiteral("Index"), QStringLiteral("DNameIndex")));
+        ASSERT_TRUE(reg.writeInteger(QStringLiteral("EvNum"), 99)); // replaced by the loaded count
+    }
+    TkvxForm form(services());
+    EXPECT_EQ(form.EventCount, 3);
+    EXPECT_EQ(form.EvTable.activeIndexName(), QStringLiteral("DNameIndex"));
+    form.EvTable.first();
+    EXPECT_EQ(form.EvTable.asString(EvField::EvName), QStringLiteral("gamma"));
+}
+
+TEST_F(FormTest, DamagedEventFileCountsNoEvents)
+{
+    QFile f(folder.filePath(QStringLiteral("kalvex.dat")));
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write("\x96\x19\xE0\xBD garbage");
+    f.close();
+    TkvxForm form(services());
+    EXPECT_EQ(form.EventCount, 0);
+}
+
+TEST_F(FormTest, RecurrenceStepsAcceptDigitsOnly)
+{
+    TkvxForm form(services());
+    for (EvField f : {EvField::EvRecMonths, EvField::EvRecDays, EvField::EvRecHours, EvField::EvRecMinutes}) {
+        EXPECT_TRUE(form.EvTable.acceptsText(f, u"0123456789"));
+        EXPECT_FALSE(form.EvTable.acceptsText(f, u"-1"));
+    }
+    EXPECT_TRUE(form.EvTable.acceptsText(EvField::EvName, u"-1"));
+}
+
+TEST_F(FormTest, UncreatableKeyEndsStartUpWithItsMessage)
+{
+    hive.setKeyCreationFails(true);
+    try {
+        TkvxForm form(services());
+        FAIL() << "construction must fail";
+    } catch (const StartupError& e) {
+        EXPECT_EQ(e.message(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!"));
+    }
+}
+
+TEST_F(FormTest, DestructionWritesTheClockSettingsFromTheWindow)
+{
+    {
+        TkvxForm form(services());
+        form.move(40, 50);
+        form.Disable = true;
+        form.StickerLeft = 77; // not a clock setting: stays unwritten
+        hive.clearWriteLog();
+    }
+    EXPECT_EQ(hive.writeLog(),
+              QStringList({"ClockLeft", "ClockTop", "ClockVisible", "ClockOnTop", "ClockColor", "ClockFSize",
+                           "ClockFName", "ClockFColor", "ClockFB", "ClockFI", "ClockFU", "ClockFS", "SecVisible",
+                           "24hour", "Disable", "CalVis", "CalWL", "CalWT"}));
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockLeft")), 40);
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockTop")), 50);
+    EXPECT_EQ(storedInteger(QStringLiteral("Disable")), 1);
+    EXPECT_EQ(storedInteger(QStringLiteral("StickerLeft")), 0);
+}
+
+TEST_F(FormTest, StoredClockPlaceAndFontSurviveARunWithTheClockHidden)
+{
+    { TkvxForm first(services()); } // creates the key with every default
+    {
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kKey, false));
+        for (const char* name : {"ClockLeft", "ClockTop"})
+            ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), 123));
+    }
+    { TkvxForm second(services()); }
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockLeft")), 123);
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockTop")), 123);
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockOnTop")), 0);
+    Registry reg(hive);
+    ASSERT_TRUE(reg.openKey(kKey, false));
+    EXPECT_EQ(reg.readString(QStringLiteral("ClockFName")), QStringLiteral("Arial"));
+}
+
+TEST_F(FormTest, SaveSettingsStoresTheEventCount)
+{
+    writeEvents(folder.path(), {QStringLiteral("one"), QStringLiteral("two")});
+    TkvxForm form(services());
+    form.SaveSettings();
+    EXPECT_EQ(storedInteger(QStringLiteral("EvNum")), 2);
+}
+
+TEST_F(FormTest, SnapshotRestoreUndoesEditsAndRecounts)
+{
+    writeEvents(folder.path(), {QStringLiteral("one")});
+    TkvxForm form(services());
+    form.SaveEventsSnapshot();
+    form.EvTable.append();
+    form.EvTable.setString(EvField::EvName, QStringLiteral("added"));
+    form.EvTable.post();
+    form.EventCount += 1;
+    form.RestoreEventsSnapshot();
+    EXPECT_EQ(form.EventCount, 1);
+    EXPECT_EQ(form.EvTable.recordCount(), 1);
+}
+
+} // namespace

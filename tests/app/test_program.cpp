@@ -1,0 +1,172 @@
+// The real program, started as a user would start it: its own folder, a
+// private settings folder, the offscreen platform.
+#include "platform/FileHive.h"
+#include "platform/Registry.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/app/KalvexProcess.h"
+
+#include <gtest/gtest.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <csignal>
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(bytes) == bytes.size();
+}
+
+// The key exists and holds one value: loading stops at the first value that
+// is missing, and every value written later was written by the program.
+QByteArray hiveWithIndexOnly()
+{
+    return "REGEDIT4\r\n\r\n[HKEY_LOCAL_MACHINE\\Software\\Tamberlin Software\\Kalvex!]\r\n"
+           "\"Index\"=\"ADateIndex\"\r\n";
+}
+
+bool hiveHasValue(const QString& hivePath, const QString& name)
+{
+    FileHive hive(hivePath);
+    return hive.value(kKey, name).has_value();
+}
+
+bool finishes(QProcess* p, int timeoutMs = 15000)
+{
+    return KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+class ProgramTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_program";
+        static char* argv[] = {name, nullptr};
+        if (!QCoreApplication::instance())
+            new QCoreApplication(argc, argv);
+    }
+    void SetUp() override { ASSERT_TRUE(kvx.isValid()) << "could not copy the program from " << qPrintable(KalvexProcess::binDir()); }
+    KalvexProcess kvx;
+};
+
+TEST_F(ProgramTest, FirstStartCreatesTheKeyWithEveryDefault)
+{
+    QProcess* p = kvx.start();
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }))
+        << p->readAllStandardError().constData();
+    EXPECT_EQ(QFileInfo(kvx.hivePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(p));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+
+    // Every value is there with its default: loading it back gives the
+    // defaults, and no value is missing (a missing one would stop the load
+    // and leave the next value unread, which a changed default would show).
+    FileHive hive(kvx.hivePath());
+    Registry reg(hive);
+    ASSERT_TRUE(reg.openKey(kKey, false));
+    EXPECT_EQ(reg.readString(QStringLiteral("Index")).value_or(QString()), QStringLiteral("ANameIndex"));
+    EXPECT_EQ(reg.readInteger(QStringLiteral("Port")).value_or(-1), 110);
+    EXPECT_EQ(reg.readInteger(QStringLiteral("ClockColor")).value_or(-1), 65280);
+    EXPECT_EQ(reg.readString(QStringLiteral("ClockFName")).value_or(QString()), QStringLiteral("Arial"));
+    EXPECT_EQ(reg.readBool(QStringLiteral("SecVisible")).value_or(false), true);
+    EXPECT_EQ(reg.readString(QStringLiteral("Pas")).value_or(QStringLiteral("?")), QString());
+    EXPECT_FALSE(QFile::exists(kvx.eventFile())) << "nothing saves events at start or exit";
+}
+
+TEST_F(ProgramTest, SecondCopyLeavesAtOnceAndTouchesNothing)
+{
+    QProcess* first = kvx.start();
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+    const QByteArray hiveBefore = readAll(kvx.hivePath());
+    const QDateTime modifiedBefore = QFileInfo(kvx.hivePath()).lastModified();
+
+    QProcess* second = kvx.start();
+    ASSERT_TRUE(finishes(second, 10000));
+    EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().isEmpty());
+    EXPECT_EQ(first->state(), QProcess::Running);
+    EXPECT_EQ(readAll(kvx.hivePath()), hiveBefore);
+    EXPECT_EQ(QFileInfo(kvx.hivePath()).lastModified(), modifiedBefore);
+
+    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(first));
+
+    // With the first copy gone the lock is free again.
+    QProcess* third = kvx.start();
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(finishes(third, 1500)) << "a copy started after the first ended must run";
+    ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(third));
+}
+
+class SignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SignalTest, EndsCleanlyAndWritesTheClockSettings)
+{
+    QDir().mkpath(kvx.configHome() + QStringLiteral("/kalvex"));
+    ASSERT_TRUE(writeFile(kvx.hivePath(), hiveWithIndexOnly()));
+    QProcess* p = kvx.start();
+    // Give the program time to reach its message loop; it writes nothing on
+    // the way, so there is nothing to wait for but the loop itself.
+    ASSERT_FALSE(finishes(p, 1500)) << p->readAllStandardError().constData();
+    EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("ClockLeft")));
+
+    ::kill(static_cast<pid_t>(p->processId()), GetParam());
+    ASSERT_TRUE(finishes(p));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+
+    for (const char* name : {"ClockLeft", "ClockTop", "ClockVisible", "ClockOnTop", "ClockColor", "ClockFSize",
+                             "ClockFName", "ClockFColor", "ClockFB", "ClockFI", "ClockFU", "ClockFS", "SecVisible",
+                             "24hour", "Disable", "CalVis", "CalWL", "CalWT"})
+        EXPECT_TRUE(hiveHasValue(kvx.hivePath(), QString::fromLatin1(name))) << name;
+    // Only the clock settings are written at exit.
+    EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("Sound")));
+    EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("StickerLeft")));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
+                         [](const auto& info) {
+                             return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
+                         });
+
+TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
+{
+    // A settings folder below a regular file can never be made, not even by
+    // root.
+    ASSERT_TRUE(writeFile(kvx.configHome() + QStringLiteral("/kalvex"), "not a folder"));
+    QProcess* p = kvx.start();
+    QByteArray err;
+    ASSERT_TRUE(KalvexProcess::waitFor([&] {
+        err += p->readAllStandardError();
+        return err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!") || p->state() == QProcess::NotRunning;
+    })) << err.constData();
+    EXPECT_TRUE(err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!")) << err.constData();
+    EXPECT_EQ(p->state(), QProcess::Running) << "the error box waits for the user";
+
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(p));
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+} // namespace
