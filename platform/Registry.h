@@ -18,15 +18,23 @@ public:
     Registry(const Registry&) = delete;
     Registry& operator=(const Registry&) = delete;
 
+    // Closes the current key, then makes the key current; with canCreate it
+    // is created first when missing. False when that fails, without an
+    // error text.
     bool openKey(const QString& path, bool canCreate);
+    // Creates the key when missing and leaves the current key alone.
     bool createKey(const QString& path);
-    void closeKey();
+    // Writes are kept by the hive until the key is closed; a failing flush
+    // is reported like a failed write of the first value it held.
+    bool closeKey();
     bool hasCurrentKey() const;
 
+    // Absent value: the empty text. Cut at the first zero byte.
     std::optional<QString> readString(const QString& name);
     // The string value's bytes less its final zero byte, not cut at an
     // earlier zero: for the scrambled password, whose bytes may hold zeros.
     std::optional<QByteArray> readStringData(const QString& name);
+    // Absent value: "Failed to get data for '%s'".
     std::optional<qint32> readInteger(const QString& name);
     std::optional<bool> readBool(const QString& name);
 
@@ -39,9 +47,14 @@ public:
 
 private:
     bool fail(const QString& text);
+    std::optional<RegistryValue> currentValue(const QString& name) const;
+    std::optional<RegistryValue> readStringValue(const QString& name);
+    bool writeValue(const QString& name, const RegistryValue& value);
 
     RegistryHive& m_hive;
     QString m_currentKey;
+    bool m_hasKey = false;
     bool m_dirty = false;
+    QString m_firstUnflushed;
     QString m_error;
 };

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "platform/SoundPlayer.h"
+#include "platform/WavSound.h"
+
+#include <QThread>
+
+#include <memory>
+#include <optional>
+
+// The sound player of the desktop, on Qt Multimedia. Sounds play on an
+// audio thread of their own, so that playSync() can block its caller
+// without a nested event loop (nothing else runs meanwhile, as the talking
+// clock expects) while the audio output is still fed. Without an audio
+// output device every sound is silent and every call returns at once.
+class QtSoundPlayer final : public SoundPlayer {
+public:
+    // What a synchronous wait allows beyond the sound's own length.
+    static constexpr int kSyncMarginMs = 1500;
+
+    QtSoundPlayer();
+    ~QtSoundPlayer() override;
+
+    QtSoundPlayer(const QtSoundPlayer&) = delete;
+    QtSoundPlayer& operator=(const QtSoundPlayer&) = delete;
+
+    bool playAsync(const QString& file) override;
+    bool playSync(const QString& file) override;
+    void stop() override;
+
+    // Whether the system offers an audio output at the moment.
+    bool hasOutputDevice() const;
+
+private:
+    struct Output;
+    struct Completion;
+
+    std::optional<WavSound> loadSound(const QString& file) const;
+    bool start(const WavSound& sound, const std::shared_ptr<Completion>& completion);
+
+    QThread m_thread;
+    std::unique_ptr<Output> m_output;
+};

@@ -1,0 +1,197 @@
+// The hive file's safety: hand edits while running, folders that cannot be
+// written, permissions, and what a failed write leaves behind.
+#include "HiveFileTest.h"
+
+#include "platform/FileHive.h"
+#include "platform/Registry.h"
+
+#include <QDir>
+
+#include <csignal>
+#include <pwd.h>
+#include <unistd.h>
+#include <sys/resource.h>
+
+namespace {
+
+TEST_F(FileHiveTest, HandEditWhileRunningIsSeenAndKept)
+{
+    FileHive hive(path());
+    {
+        Registry registry(hive);
+        ASSERT_TRUE(registry.openKey(kKey, true));
+        ASSERT_TRUE(registry.writeInteger(QStringLiteral("Port"), 110));
+    }
+    QByteArray edited = readAll(path());
+    edited.replace("dword:0000006e", "dword:00000077");
+    edited += "\"Hand\"=\"made\"\n";
+    writeAll(path(), edited);
+
+    Registry registry(hive);
+    ASSERT_TRUE(registry.openKey(kKey, false));
+    EXPECT_EQ(registry.readInteger(QStringLiteral("Port")), 119);
+    EXPECT_EQ(registry.readString(QStringLiteral("Hand")), QStringLiteral("made"));
+    ASSERT_TRUE(registry.writeInteger(QStringLiteral("Timeout"), 3));
+    ASSERT_TRUE(registry.closeKey());
+
+    FileHive reader(path());
+    EXPECT_EQ(reader.value(kKey, QStringLiteral("Port")), dword(119));
+    EXPECT_EQ(reader.value(kKey, QStringLiteral("Hand")), sz("made"));
+    EXPECT_EQ(reader.value(kKey, QStringLiteral("Timeout")), dword(3));
+}
+
+TEST_F(FileHiveTest, FolderThatCannotBeWritten)
+{
+    // A regular file where the folder should be stops every write, even for
+    // root, whom permission bits do not stop.
+    writeAll(m_dir.filePath(QStringLiteral("blocker")), "not a folder");
+    FileHive hive(m_dir.filePath(QStringLiteral("blocker/kalvex/registry.reg")));
+    EXPECT_FALSE(hive.createKey(kKey));
+    EXPECT_FALSE(hive.keyExists(kKey));
+    EXPECT_FALSE(hive.errorString().isEmpty());
+
+    Registry registry(hive);
+    EXPECT_FALSE(registry.openKey(kKey, true));
+    EXPECT_FALSE(registry.createKey(kKey));
+    EXPECT_EQ(registry.errorString(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!"));
+}
+
+TEST_F(FileHiveTest, UnreadableHiveIsNeverReplaced)
+{
+    // A folder in the hive's place cannot be read, so it must not be
+    // overwritten either.
+    ASSERT_TRUE(QDir(m_dir.path()).mkpath(QStringLiteral("registry.reg")));
+    writeAll(path() + QStringLiteral("/inside"), "keep me");
+    FileHive hive(path());
+    EXPECT_FALSE(hive.keyExists(kKey));
+    EXPECT_FALSE(hive.createKey(kKey));
+    EXPECT_EQ(readAll(path() + QStringLiteral("/inside")), "keep me");
+}
+
+TEST_F(FileHiveTest, FileIsPrivateAndReplacedWhole)
+{
+    const QString nested = m_dir.filePath(QStringLiteral("config/kalvex/registry.reg"));
+    FileHive hive(nested);
+    ASSERT_TRUE(hive.createKey(kKey));
+    EXPECT_EQ(modeOf(nested), mode_t(0600));
+    EXPECT_EQ(modeOf(m_dir.filePath(QStringLiteral("config"))), mode_t(0700));
+    EXPECT_EQ(modeOf(m_dir.filePath(QStringLiteral("config/kalvex"))), mode_t(0700));
+
+    // A hive left readable by others is made private on the next write.
+    ASSERT_EQ(::chmod(QFile::encodeName(nested).constData(), 0644), 0);
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("N"), dword(quint32(i))));
+        ASSERT_TRUE(hive.flush());
+    }
+    EXPECT_EQ(modeOf(nested), mode_t(0600));
+    // No temporary files are left beside it.
+    EXPECT_EQ(QDir(m_dir.filePath(QStringLiteral("config/kalvex"))).entryList(QDir::Files | QDir::Hidden),
+              QStringList{QStringLiteral("registry.reg")});
+}
+
+// Lowers the largest file size this process may write, the way a full disk
+// stops a write part of the way through.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        ::getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit = m_saved;
+        limit.rlim_cur = bytes;
+        m_ok = ::setrlimit(RLIMIT_FSIZE, &limit) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+    bool ok() const { return m_ok; }
+
+private:
+    rlimit m_saved {};
+    void (*m_handler)(int) = nullptr;
+    bool m_ok = false;
+};
+
+TEST_F(FileHiveTest, FailedWriteLeavesTheOldFileWhole)
+{
+    FileHive hive(path());
+    ASSERT_TRUE(hive.createKey(kKey));
+    ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(110)));
+    ASSERT_TRUE(hive.flush());
+    const QByteArray before = readAll(path());
+
+    ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("StickerText"), sz(QByteArray(4096, 'x'))));
+    {
+        FileSizeLimit limit(rlim_t(before.size() + 100));
+        ASSERT_TRUE(limit.ok());
+        EXPECT_FALSE(hive.flush());
+    }
+    EXPECT_FALSE(hive.errorString().isEmpty());
+    EXPECT_EQ(readAll(path()), before);
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("registry.reg")});
+
+    // The change is still pending and goes out with the next flush.
+    EXPECT_TRUE(hive.flush());
+    EXPECT_EQ(FileHive(path()).value(kKey, QStringLiteral("StickerText")), sz(QByteArray(4096, 'x')));
+}
+
+// Sets or clears an environment variable for one scope.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, const QByteArray* value)
+        : m_name(name)
+        , m_had(qEnvironmentVariableIsSet(name))
+        , m_old(qgetenv(name))
+    {
+        if (value)
+            qputenv(name, *value);
+        else
+            qunsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_had)
+            qputenv(m_name, m_old);
+        else
+            qunsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    bool m_had;
+    QByteArray m_old;
+};
+
+TEST(FileHivePath, FollowsXdgConfigHome)
+{
+    const QByteArray home = "/home/tester";
+    EnvGuard homeGuard("HOME", &home);
+    struct Case {
+        const char* label;
+        std::optional<QByteArray> xdg;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"set", QByteArray("/tmp/cfg"), "/tmp/cfg/kalvex/registry.reg"},
+        {"unset", std::nullopt, "/home/tester/.config/kalvex/registry.reg"},
+        {"empty", QByteArray(""), "/home/tester/.config/kalvex/registry.reg"},
+        {"relative is ignored", QByteArray("relative/cfg"), "/home/tester/.config/kalvex/registry.reg"},
+    };
+    for (const Case& c : cases) {
+        EnvGuard guard("XDG_CONFIG_HOME", c.xdg ? &*c.xdg : nullptr);
+        EXPECT_EQ(FileHive::defaultPath(), QString::fromUtf8(c.expected)) << c.label;
+    }
+}
+
+TEST(FileHivePath, WithoutHomeUsesTheAccountsHomeFolder)
+{
+    EnvGuard homeGuard("HOME", nullptr);
+    EnvGuard xdgGuard("XDG_CONFIG_HOME", nullptr);
+    const passwd* entry = ::getpwuid(::getuid());
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(FileHive::defaultPath(), QFile::decodeName(entry->pw_dir) + QStringLiteral("/.config/kalvex/registry.reg"));
+}
+
+} // namespace
