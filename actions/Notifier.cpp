@@ -1,0 +1,50 @@
+#include "actions/Notifier.h"
+
+#include "actions/NotificationSink.h"
+#include "platform/SoundPlayer.h"
+#include "settings/Settings.h"
+
+Notifier::Notifier(const Settings& settings, SoundPlayer& sound, NotificationSink& sink)
+    : m_settings(settings)
+    , m_sound(sound)
+    , m_sink(sink)
+{
+}
+
+void Notifier::notificationEventFired(const QString& notificationText, const QString& evCS)
+{
+    playEventSound(evCS);
+    if (m_settings.Show)
+        m_sink.AddNotification(notificationText);
+}
+
+void Notifier::mailboxCheckFinished(qint32 newMessageCount, QString& notificationText,
+                                    const QString& evCS)
+{
+    if (newMessageCount == 0)
+        return;
+    playEventSound(evCS);
+    if (m_settings.Show) {
+        notificationText += QStringLiteral(" New messages:") + QString::number(newMessageCount);
+        m_sink.AddNotification(notificationText);
+    }
+}
+
+void Notifier::showStartupMessage(const QString& evName, bool& firstSoundPending)
+{
+    // Here the line comes before the sound, unlike a firing event.
+    if (m_settings.Show)
+        m_sink.AddNotification(evName);
+    if (m_settings.Sound && firstSoundPending)
+        m_sound.playAsync(m_settings.SoundFile);
+    firstSoundPending = false;
+}
+
+// An event's own sound always wins, even when it cannot be played: a missing
+// file gives silence, never the default sound.
+void Notifier::playEventSound(const QString& evCS)
+{
+    if (!m_settings.Sound)
+        return;
+    m_sound.playAsync(evCS.isEmpty() ? m_settings.SoundFile : evCS);
+}

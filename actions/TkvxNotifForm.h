@@ -1,0 +1,31 @@
+#pragma once
+
+#include "actions/NotificationSink.h"
+
+#include <QWidget>
+
+class QListWidget;
+class StartupPass;
+
+// The notification window: a fixed-size window holding one list of lines. It
+// is created hidden at program start, opens on the first line added, and only
+// hides when closed, so it lives for the whole run.
+class TkvxNotifForm : public QWidget, public NotificationSink {
+    Q_OBJECT
+public:
+    // Builds the window, then runs the start-up pass through startupPass;
+    // startup messages found by the pass already open the window.
+    explicit TkvxNotifForm(StartupPass& startupPass, QWidget* parent = nullptr);
+
+    void AddNotification(const QString& line) override;
+
+    void setVisible(bool visible) override;
+
+    QListWidget* kvxList = nullptr;
+
+private:
+    void appendLine(const QString& line);
+    void centreOnScreen();
+
+    bool m_placed = false;
+};
