@@ -182,9 +182,9 @@ void TimeOfDayClock::watchClockChanges()
 bool TimeOfDayClock::armClockChangeTimer()
 {
 #ifdef Q_OS_LINUX
-    itimerspec spec{};
-    spec.it_value.tv_sec = time_t(8'000'000'000LL); // about the year 2223
-    return ::timerfd_settime(m_clockChangeFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) == 0;
+    itimerspec deadline{};
+    deadline.it_value.tv_sec = time_t(8'000'000'000LL); // about the year 2223
+    return ::timerfd_settime(m_clockChangeFd, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &deadline, nullptr) == 0;
 #else
     return false;
 #endif
