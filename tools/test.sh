@@ -1,7 +1,7 @@
 #!/bin/bash
 # Installs what is missing, builds Kalvex! twice (a normal build with warnings
 # as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test in both, then runs the event-file fuzzer briefly.
+# runs every test in both; between them the event-file fuzzer runs briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -19,11 +19,9 @@ run_suite() {  # build-dir, extra cmake options...
 echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
+echo "== event-file fuzzer =="
+BUILD_DIR=build/fuzz bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
+
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
   run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
-
-if [ -f tools/fuzz.sh ]; then
-  echo "== event-file fuzzer =="
-  bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
-fi

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "events/EvFieldCatalog.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+
+#include <array>
+
+// One event: the 24 fields, each either null or holding a value of its type.
+// Values are kept in typed arrays with a null mask, so a record costs a few
+// hundred bytes however it is used.
+//
+// A null field reads as the zero value of its type: empty text, 0, false,
+// and for dates and times day zero (1899-12-30) at midnight. Dates are whole
+// days, times of day whole milliseconds since midnight.
+class EvRecord {
+public:
+    // Day zero of the date type; a null date reads as this day.
+    static QDate dayZero();
+    // The dates a record can hold: the years 1 to 9999.
+    static constexpr qint32 kMinDay = -693593; // 0001-01-01
+    static constexpr qint32 kMaxDay = 2958465; // 9999-12-31
+    static constexpr qint32 kMsecsPerDay = 86400000;
+
+    EvRecord();
+
+    // The identity the table gave the record; 0 for a record no table holds.
+    quint64 id() const { return m_id; }
+
+    bool isNull(EvField field) const;
+    // Bit i set when field i (counting from 0) is null.
+    quint32 nullMask() const { return m_nulls; }
+    // True when every field is null.
+    bool isBlank() const;
+
+    // Raw reads, for scans that must not convert. text() is for the text
+    // fields and the memo; number() for the integers, dates (days since day
+    // zero) and times (milliseconds); flag() for the booleans. A field of
+    // another type reads as the zero value.
+    const QString& text(EvField field) const;
+    qint32 number(EvField field) const;
+    bool flag(EvField field) const;
+
+    // Reads with conversion between types.
+    QString asString(EvField field) const;
+    qint32 asInteger(EvField field) const;
+    bool asBool(EvField field) const;
+    QDate asDate(EvField field) const;
+    QTime asTime(EvField field) const;
+    QDateTime asDateTime(EvField field) const;
+
+    // Writes. Each returns false, and changes nothing, when the value does
+    // not fit the field. A text field keeps the first 256 characters; an
+    // empty text makes any field null. A date field keeps only the date of
+    // what it is given and a time field only the time of day.
+    bool setString(EvField field, const QString& value);
+    bool setInteger(EvField field, qint64 value);
+    bool setBool(EvField field, bool value);
+    bool setDate(EvField field, QDate value);
+    bool setTime(EvField field, QTime value);
+    bool setDateTime(EvField field, const QDateTime& value);
+    // The stored form: days since day zero for a date, milliseconds for a
+    // time, the integer itself otherwise; checked against the field's range.
+    bool setNumber(EvField field, qint64 value);
+    void clear(EvField field);
+
+    // A text field's value cut to the field width, without splitting a
+    // character that needs two UTF-16 units.
+    static QString cutToWidth(const QString& text);
+    static qint32 dayNumber(QDate date);
+    static QDate dateOfDay(qint32 day);
+
+    bool operator==(const EvRecord& other) const; // compares values, not identities
+
+private:
+    friend class EvTable;
+
+    static quint32 bit(EvField field) { return 1u << EvFieldCatalog::indexOf(field); }
+    static quint8 slot(EvField field) { return EvFieldCatalog::info(field).slot; }
+    void setNull(EvField field, bool null);
+    bool setText(EvField field, const QString& value);
+
+    quint64 m_id = 0;
+    std::array<QString, EvFieldCatalog::kTextSlots> m_texts;
+    std::array<qint32, EvFieldCatalog::kNumberSlots> m_numbers {};
+    quint32 m_nulls;
+    quint8 m_flags = 0;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include "events/EvRecord.h"
+
+#include <array>
+#include <memory>
+
+// One row of the event table: the record and a copy of the keys the six
+// indexes sort by. The rows lie side by side in one array, so sorting and
+// searching read the keys there instead of visiting every record and its
+// name somewhere else in memory.
+struct EvRow {
+    // The first sixteen UTF-16 units of the name after case folding, four
+    // to a number, padded with zeros.
+    static constexpr int kNameWords = 4;
+
+    std::unique_ptr<EvRecord> record;
+    quint64 id = 0;
+    std::array<quint64, kNameWords> name {};
+    qint32 date = 0;
+    qint32 time = 0;
+
+    explicit EvRow(std::unique_ptr<EvRecord> r)
+        : record(std::move(r))
+    {
+        refreshKeys();
+    }
+
+    // Copies the keys from the record again, after it changed.
+    void refreshKeys();
+
+    // Simple case folding of one unit, without regard to locale; a unit
+    // whose folded form would not fit one unit stays as it is.
+    static char16_t foldUnit(char16_t unit)
+    {
+        if (unit < 0x80)
+            return unit >= u'A' && unit <= u'Z' ? char16_t(unit + 32) : unit;
+        const char32_t folded = QChar::toCaseFolded(char32_t(unit));
+        return folded <= 0xFFFF ? char16_t(folded) : unit;
+    }
+};

@@ -1,0 +1,72 @@
+#include "events/EventStore.h"
+
+#include "events/EvFile.h"
+#include "events/EvTable.h"
+
+#include <QDir>
+
+EventStore::EventStore(EvTable& table, const QString& folder)
+    : m_table(table)
+    , m_folder(folder)
+{
+}
+
+QString EventStore::eventFilePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("kalvex.dat"));
+}
+
+QString EventStore::snapshotFilePath() const
+{
+    return QDir(m_folder).filePath(QStringLiteral("kb.dat"));
+}
+
+bool EventStore::LoadEvents()
+{
+    std::vector<EvRecord> records;
+    QString error;
+    switch (EvFile::read(eventFilePath(), records, &error)) {
+    case EvFile::ReadStatus::Ok:
+        m_table.replaceRecords(std::move(records));
+        return true;
+    case EvFile::ReadStatus::Damaged:
+        qWarning("Kalvex!: ignoring a damaged event file: %s", qPrintable(error));
+        m_table.emptyTable();
+        return false;
+    case EvFile::ReadStatus::CannotOpen:
+        break; // the first run has no event file: nothing to say
+    }
+    return false;
+}
+
+bool EventStore::SaveEvents()
+{
+    return saveTo(eventFilePath());
+}
+
+bool EventStore::SaveEventsSnapshot()
+{
+    return saveTo(snapshotFilePath());
+}
+
+int EventStore::RestoreEventsSnapshot()
+{
+    std::vector<EvRecord> records;
+    QString error;
+    if (EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
+        m_table.replaceRecords(std::move(records));
+    else
+        qWarning("Kalvex!: cannot restore the event snapshot: %s", qPrintable(error));
+    return m_table.recordCount();
+}
+
+bool EventStore::saveTo(const QString& path)
+{
+    if (m_table.isEditing())
+        m_table.post();
+    QString error;
+    if (EvFile::write(path, m_table.recordsInStoredOrder(), &error))
+        return true;
+    qWarning("Kalvex!: events not saved: %s", qPrintable(error));
+    return false;
+}

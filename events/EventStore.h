@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+
+class EvTable;
+
+// The four file operations of the event table: the event file "kalvex.dat"
+// and the snapshot "kb.dat", both in the program's folder. None of them ever
+// shows an error; failures go to standard error for a person reading it.
+class EventStore {
+public:
+    EventStore(EvTable& table, const QString& folder);
+
+    QString eventFilePath() const;
+    QString snapshotFilePath() const;
+
+    // Replaces the table's content with the event file. False when the file
+    // is missing, unreadable or damaged; the caller then counts no events.
+    // A file that cannot be opened leaves the table as it was; a damaged
+    // one leaves it empty.
+    bool LoadEvents();
+    // Posts a record being edited or inserted, then writes the whole table
+    // to the event file. A failed write leaves the previous file whole and
+    // the table unchanged; returns whether the file was written.
+    bool SaveEvents();
+    // As SaveEvents, to the snapshot file.
+    bool SaveEventsSnapshot();
+    // Replaces the table's content with the snapshot; when the snapshot is
+    // missing or unreadable the table keeps what it holds. Returns the
+    // table's record count afterwards either way.
+    int RestoreEventsSnapshot();
+
+private:
+    bool saveTo(const QString& path);
+
+    EvTable& m_table;
+    QString m_folder;
+};

@@ -1,0 +1,172 @@
+#include "kvxdat/EvJson.h"
+
+#include "events/EvValueText.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <cmath>
+
+namespace {
+
+void appendJsonString(QByteArray& out, const QString& text)
+{
+    out.append('"');
+    for (const char c : text.toUtf8()) {
+        switch (c) {
+        case '"': out.append("\\\""); break;
+        case '\\': out.append("\\\\"); break;
+        case '\n': out.append("\\n"); break;
+        case '\r': out.append("\\r"); break;
+        case '\t': out.append("\\t"); break;
+        default:
+            if (static_cast<unsigned char>(c) < 0x20)
+                out.append(QStringLiteral("\\u%1").arg(int(c), 4, 16, QLatin1Char('0')).toLatin1());
+            else
+                out.append(c);
+        }
+    }
+    out.append('"');
+}
+
+void appendValue(QByteArray& out, const EvRecord& record, EvField field)
+{
+    if (record.isNull(field)) {
+        out.append("null");
+        return;
+    }
+    switch (EvFieldCatalog::type(field)) {
+    case EvFieldType::Bool:
+        out.append(record.flag(field) ? "true" : "false");
+        break;
+    case EvFieldType::Int16:
+    case EvFieldType::Int32:
+        out.append(QByteArray::number(record.number(field)));
+        break;
+    default: // texts, dates and times are strings
+        appendJsonString(out, record.asString(field));
+        break;
+    }
+}
+
+bool isWholeNumber(const QJsonValue& value)
+{
+    const double d = value.toDouble();
+    return value.isDouble() && std::isfinite(d) && d == std::floor(d) && std::fabs(d) < 1e15;
+}
+
+// Stores one JSON value into a field; false when it has the wrong kind or
+// does not fit.
+bool storeValue(EvRecord& record, EvField field, const QJsonValue& value)
+{
+    if (value.isNull())
+        return true;
+    switch (EvFieldCatalog::type(field)) {
+    case EvFieldType::Text:
+        return value.isString() && value.toString().size() <= EvFieldCatalog::kTextWidth
+            && record.setString(field, value.toString());
+    case EvFieldType::Memo:
+        return value.isString() && record.setString(field, value.toString());
+    case EvFieldType::Int16:
+    case EvFieldType::Int32:
+        return isWholeNumber(value) && record.setNumber(field, qint64(value.toDouble()));
+    case EvFieldType::Bool:
+        return value.isBool() && record.setBool(field, value.toBool());
+    case EvFieldType::Date: {
+        const auto date = value.isString() ? EvValueText::parseDate(value.toString()) : std::nullopt;
+        return date && record.setDate(field, *date);
+    }
+    case EvFieldType::Time: {
+        const auto time = value.isString() ? EvValueText::parseTime(value.toString()) : std::nullopt;
+        return time && record.setTime(field, *time);
+    }
+    }
+    return false;
+}
+
+QString expectation(EvField field)
+{
+    switch (EvFieldCatalog::type(field)) {
+    case EvFieldType::Text: return QStringLiteral("a string of at most 256 characters");
+    case EvFieldType::Memo: return QStringLiteral("a string");
+    case EvFieldType::Int16: return QStringLiteral("an integer from -32768 to 32767");
+    case EvFieldType::Int32: return QStringLiteral("a 32-bit integer");
+    case EvFieldType::Bool: return QStringLiteral("true or false");
+    case EvFieldType::Date: return QStringLiteral("a date \"YYYY-MM-DD\"");
+    case EvFieldType::Time: return QStringLiteral("a time \"HH:MM:SS\" or \"HH:MM:SS.mmm\"");
+    }
+    return QString();
+}
+
+bool readRecord(const QJsonObject& object, EvRecord& record, QString* error)
+{
+    quint32 seen = 0;
+    for (auto it = object.begin(); it != object.end(); ++it) {
+        const auto field = EvFieldCatalog::find(it.key());
+        if (!field) {
+            *error = QStringLiteral("unknown field \"%1\"").arg(it.key());
+            return false;
+        }
+        const quint32 bit = 1u << EvFieldCatalog::indexOf(*field);
+        if (seen & bit) {
+            *error = QStringLiteral("field %1 given twice").arg(EvFieldCatalog::name(*field));
+            return false;
+        }
+        seen |= bit;
+        if (!storeValue(record, *field, it.value())) {
+            *error = QStringLiteral("%1 must be %2 or null").arg(EvFieldCatalog::name(*field), expectation(*field));
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+QByteArray EvJson::write(const std::vector<EvRecord>& records)
+{
+    QByteArray out("[");
+    for (size_t i = 0; i < records.size(); ++i) {
+        out.append(i == 0 ? "\n  {" : ",\n  {");
+        for (EvField field : EvFieldCatalog::all()) {
+            out.append(field == EvField::EvName ? "\n    \"" : ",\n    \"");
+            out.append(EvFieldCatalog::name(field).toLatin1());
+            out.append("\": ");
+            appendValue(out, records[i], field);
+        }
+        out.append("\n  }");
+    }
+    out.append(records.empty() ? "]\n" : "\n]\n");
+    return out;
+}
+
+bool EvJson::read(const QByteArray& json, std::vector<EvRecord>& records, QString* error)
+{
+    records.clear();
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        return false;
+    }
+    if (!document.isArray()) {
+        *error = QStringLiteral("expected a JSON array of events");
+        return false;
+    }
+    const QJsonArray array = document.array();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        EvRecord record;
+        QString why;
+        if (!array.at(i).isObject())
+            why = QStringLiteral("not a JSON object");
+        else if (readRecord(array.at(i).toObject(), record, &why)) {
+            records.push_back(std::move(record));
+            continue;
+        }
+        *error = QStringLiteral("event %1: %2").arg(i + 1).arg(why);
+        records.clear();
+        return false;
+    }
+    return true;
+}

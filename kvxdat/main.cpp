@@ -1,0 +1,74 @@
+// kvxdat: shows an event file as JSON and writes one from JSON, so that a
+// person can read, repair or prepare the events of Kalvex! by hand.
+
+#include "events/EvFile.h"
+#include "kvxdat/EvJson.h"
+
+#include <QCoreApplication>
+#include <QFile>
+
+#include <cstdio>
+
+namespace {
+
+constexpr int kExitFailure = 1;
+constexpr int kExitUsage = 2;
+
+int fail(const QString& message)
+{
+    std::fprintf(stderr, "kvxdat: %s\n", qPrintable(message));
+    return kExitFailure;
+}
+
+int usage()
+{
+    std::fputs("usage: kvxdat dump FILE     print the events of FILE as a JSON array\n"
+               "       kvxdat write FILE    write FILE from a JSON array read from standard input\n",
+        stderr);
+    return kExitUsage;
+}
+
+int dumpFile(const QString& path)
+{
+    std::vector<EvRecord> records;
+    QString error;
+    if (EvFile::read(path, records, &error) != EvFile::ReadStatus::Ok)
+        return fail(error);
+    const QByteArray json = EvJson::write(records);
+    const size_t size = size_t(json.size());
+    if (std::fwrite(json.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+        return fail(QStringLiteral("cannot write to standard output"));
+    return 0;
+}
+
+int writeFile(const QString& path)
+{
+    QFile in;
+    if (!in.open(stdin, QIODevice::ReadOnly))
+        return fail(QStringLiteral("cannot read standard input"));
+    std::vector<EvRecord> records;
+    QString error;
+    if (!EvJson::read(in.readAll(), records, &error))
+        return fail(error);
+    std::vector<const EvRecord*> rows;
+    for (const EvRecord& record : records)
+        rows.push_back(&record);
+    if (!EvFile::write(path, rows, &error))
+        return fail(error);
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char* argv[])
+{
+    QCoreApplication app(argc, argv);
+    const QStringList args = app.arguments();
+    if (args.size() != 3)
+        return usage();
+    if (args.at(1) == QLatin1String("dump"))
+        return dumpFile(args.at(2));
+    if (args.at(1) == QLatin1String("write"))
+        return writeFile(args.at(2));
+    return usage();
+}

@@ -1,0 +1,222 @@
+#include "events/EvTable.h"
+#include "events/EventStore.h"
+#include "tests/events/QtPrinters.h"
+#include "tests/events/TableFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/resource.h>
+
+using namespace tablefixture;
+
+namespace {
+
+QByteArray contents(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void writeBytes(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+// Collects the warnings a piece of code sends to standard error.
+class WarningCatcher {
+public:
+    WarningCatcher() { s_warnings.clear(); m_previous = qInstallMessageHandler(&WarningCatcher::handle); }
+    ~WarningCatcher() { qInstallMessageHandler(m_previous); }
+    static QStringList& warnings() { return s_warnings; }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext&, const QString& text)
+    {
+        if (type == QtWarningMsg)
+            s_warnings.append(text);
+    }
+    static inline QStringList s_warnings;
+    QtMessageHandler m_previous;
+};
+
+// Files larger than the limit cannot be written while it is in force: the
+// way to make a save fail half-way, even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes)
+    {
+        m_oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        getrlimit(RLIMIT_FSIZE, &m_old);
+        rlimit limited = m_old;
+        limited.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &limited);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_old);
+        std::signal(SIGXFSZ, m_oldHandler);
+    }
+
+private:
+    rlimit m_old {};
+    void (*m_oldHandler)(int) = nullptr;
+};
+
+class Store : public ::testing::Test {
+protected:
+    QString path(const QString& name) const { return QDir(dir.path()).filePath(name); }
+    QTemporaryDir dir;
+    EvTable table;
+    EventStore store { table, dir.path() };
+};
+
+TEST_F(Store, SavedEventsLoadBackInTheSameOrder)
+{
+    EXPECT_EQ(store.eventFilePath(), path("kalvex.dat"));
+    EXPECT_EQ(store.snapshotFilePath(), path("kb.dat"));
+    addEvent(table, "same", QDate(2024, 1, 1));
+    addEvent(table, "same", QDate(2024, 1, 2));
+    addEvent(table, "other", QDate(2023, 1, 1));
+    ASSERT_TRUE(store.SaveEvents());
+    EXPECT_FALSE(QFile::exists(path("kb.dat")));
+
+    EvTable loaded;
+    EventStore loader(loaded, dir.path());
+    ASSERT_TRUE(loader.LoadEvents());
+    ASSERT_EQ(loaded.recordCount(), 3);
+    // Equal names keep the order in which they were added, across the file.
+    EXPECT_EQ(loaded.recordAt(1).asDate(EvField::EvDate), QDate(2024, 1, 1));
+    EXPECT_EQ(loaded.recordAt(2).asDate(EvField::EvDate), QDate(2024, 1, 2));
+}
+
+TEST_F(Store, SavePostsTheRecordBeingEdited)
+{
+    addEvent(table, "before");
+    table.first();
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "after");
+    ASSERT_TRUE(store.SaveEvents());
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(table.recordAt(0).text(EvField::EvName), "after");
+
+    EvTable loaded;
+    ASSERT_TRUE(EventStore(loaded, dir.path()).LoadEvents());
+    EXPECT_EQ(names(loaded), std::vector<QString>({"after"}));
+}
+
+TEST_F(Store, FirstRunWithoutAFileKeepsTheTable)
+{
+    addEvent(table, "kept");
+    WarningCatcher catcher;
+    EXPECT_FALSE(store.LoadEvents());
+    EXPECT_EQ(names(table), std::vector<QString>({"kept"}));
+    EXPECT_TRUE(catcher.warnings().isEmpty()); // a first run is not a fault
+}
+
+TEST_F(Store, DamagedFileLoadsAsNoEvents)
+{
+    addEvent(table, "x");
+    ASSERT_TRUE(store.SaveEvents());
+    QByteArray bytes = contents(path("kalvex.dat"));
+    writeBytes(path("kalvex.dat"), bytes.left(bytes.size() - 3));
+    WarningCatcher catcher;
+    EXPECT_FALSE(store.LoadEvents());
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_EQ(catcher.warnings().size(), 1);
+}
+
+TEST_F(Store, CancelledEditingRestoresTheSnapshot)
+{
+    addEvent(table, "one");
+    addEvent(table, "two");
+    ASSERT_TRUE(store.SaveEvents());
+    const QByteArray eventFile = contents(path("kalvex.dat"));
+    ASSERT_TRUE(store.SaveEventsSnapshot());
+
+    // Two events added and one changed in the dialog, then Cancel.
+    addEvent(table, "three");
+    addEvent(table, "four");
+    table.first();
+    table.edit();
+    table.setString(EvField::EvName, "changed");
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 2);
+    EXPECT_EQ(names(table), std::vector<QString>({"one", "two"}));
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(contents(path("kalvex.dat")), eventFile);
+}
+
+TEST_F(Store, RestoreWithoutAUsableSnapshotKeepsTheEdits)
+{
+    addEvent(table, "edited");
+    addEvent(table, "added");
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 2);
+    EXPECT_EQ(names(table), std::vector<QString>({"added", "edited"}));
+
+    writeBytes(path("kb.dat"), "not an event file");
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 2);
+    EXPECT_EQ(names(table), std::vector<QString>({"added", "edited"}));
+}
+
+TEST_F(Store, SnapshotHoldsTheTableAsItWasWhenTaken)
+{
+    addEvent(table, "a");
+    ASSERT_TRUE(store.SaveEventsSnapshot());
+    addEvent(table, "b"); // a wizard that appends after the snapshot
+    EvTable snapshot;
+    EventStore other(snapshot, dir.path());
+    EXPECT_EQ(other.RestoreEventsSnapshot(), 1);
+    EXPECT_EQ(names(snapshot), std::vector<QString>({"a"}));
+    EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
+}
+
+TEST_F(Store, SaveIntoAFolderThatCannotBeWrittenDoesNothingQuietly)
+{
+    // The folder's path leads through a regular file.
+    writeBytes(path("blocker"), "x");
+    EventStore blocked(table, path("blocker/sub"));
+    addEvent(table, "in memory");
+    WarningCatcher catcher;
+    EXPECT_FALSE(blocked.SaveEvents());
+    EXPECT_FALSE(blocked.SaveEventsSnapshot());
+    EXPECT_EQ(names(table), std::vector<QString>({"in memory"}));
+    ASSERT_EQ(catcher.warnings().size(), 2);
+    EXPECT_TRUE(catcher.warnings().at(0).contains("kalvex.dat"));
+
+    // The folder itself replaced by a file.
+    EventStore replaced(table, path("blocker"));
+    EXPECT_FALSE(replaced.SaveEvents());
+    EXPECT_EQ(contents(path("blocker")), "x");
+}
+
+TEST_F(Store, FailedSaveLeavesThePreviousFileWhole)
+{
+    addEvent(table, "small");
+    ASSERT_TRUE(store.SaveEvents());
+    const QByteArray previous = contents(path("kalvex.dat"));
+    table.append();
+    table.setString(EvField::EvMMBody, QString(100000, QLatin1Char('b')));
+    table.post();
+    {
+        FileSizeLimit limit(4096);
+        WarningCatcher catcher;
+        EXPECT_FALSE(store.SaveEvents());
+        EXPECT_EQ(catcher.warnings().size(), 1);
+    }
+    EXPECT_EQ(contents(path("kalvex.dat")), previous);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kalvex.dat"}));
+    EXPECT_EQ(table.recordCount(), 2);
+    // Once writing works again the whole table is saved.
+    ASSERT_TRUE(store.SaveEvents());
+    EvTable loaded;
+    ASSERT_TRUE(EventStore(loaded, dir.path()).LoadEvents());
+    EXPECT_EQ(loaded.recordCount(), 2);
+}
+
+} // namespace

@@ -1,0 +1,293 @@
+#include "events/EvTable.h"
+#include "tests/events/QtPrinters.h"
+#include "tests/events/TableFixture.h"
+
+#include <gtest/gtest.h>
+
+using namespace tablefixture;
+
+namespace {
+
+class Cursor : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        for (const char* name : {"a", "b", "c", "d"})
+            ids.push_back(addEvent(table, QString::fromLatin1(name)));
+    }
+    EvTable table;
+    std::vector<quint64> ids;
+};
+
+TEST_F(Cursor, MovesWithinTheTableAndReportsTheEnds)
+{
+    table.first();
+    EXPECT_TRUE(table.bof());
+    EXPECT_FALSE(table.eof());
+    EXPECT_EQ(table.recNo(), 0);
+    EXPECT_FALSE(table.prior());
+    EXPECT_TRUE(table.bof());
+    EXPECT_TRUE(table.next());
+    EXPECT_FALSE(table.bof());
+    EXPECT_EQ(table.moveBy(10), 2);
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.currentId(), ids[3]);
+    EXPECT_FALSE(table.next());
+    EXPECT_EQ(table.recNo(), 3);
+    EXPECT_EQ(table.moveBy(-2), -2);
+    EXPECT_FALSE(table.eof());
+    EXPECT_EQ(table.asString(EvField::EvName), "b");
+    EXPECT_EQ(table.moveBy(-5), -1);
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(table.moveBy(0), 0);
+    table.last();
+    EXPECT_TRUE(table.eof());
+    EXPECT_EQ(table.currentId(), ids[3]);
+    EXPECT_EQ(table.moveBy(std::numeric_limits<int>::min()), -3);
+}
+
+TEST_F(Cursor, LocatesRecordsByIdentity)
+{
+    ASSERT_TRUE(table.locateId(ids[2]));
+    EXPECT_EQ(table.asString(EvField::EvName), "c");
+    EXPECT_FALSE(table.locateId(0));
+    EXPECT_FALSE(table.locateId(9999));
+    EXPECT_EQ(table.currentId(), ids[2]);
+    EXPECT_EQ(table.positionOf(ids[1]), 1);
+}
+
+TEST_F(Cursor, IdentitiesSurviveSortingEditingAndOtherDeletions)
+{
+    table.setActiveIndex(EvIndex::DNameIndex);
+    for (size_t i = 0; i < ids.size(); ++i)
+        EXPECT_EQ(table.recordAt(table.positionOf(ids[i])).text(EvField::EvName), QString(QChar('a' + int(i))));
+    ASSERT_TRUE(table.locateId(ids[0]));
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "z");
+    ASSERT_TRUE(table.post());
+    EXPECT_EQ(table.currentId(), ids[0]);
+    EXPECT_EQ(table.recNo(), 0);
+
+    ASSERT_TRUE(table.locateId(ids[2]));
+    ASSERT_TRUE(table.deleteRecord());
+    EXPECT_EQ(table.positionOf(ids[2]), -1);
+    EXPECT_FALSE(table.locateId(ids[2]));
+    EXPECT_EQ(table.recordAt(table.positionOf(ids[3])).text(EvField::EvName), "d");
+
+    // Identities are never given out twice.
+    const quint64 added = addEvent(table, "e");
+    for (quint64 id : ids)
+        EXPECT_NE(added, id);
+    EXPECT_GT(added, ids.back());
+}
+
+TEST_F(Cursor, DeletingMovesToTheFollowingRecordDownToEmpty)
+{
+    const struct {
+        const char* name;
+        int at;
+        const char* current; // nullptr: table empty
+        bool eof;
+        std::vector<QString> left;
+    } steps[] = {
+        {"middle", 1, "c", false, {"a", "c", "d"}},
+        {"end", 2, "c", true, {"a", "c"}},
+        {"start", 0, "c", false, {"c"}},
+        {"only", 0, nullptr, true, {}},
+    };
+    for (const auto& s : steps) {
+        SCOPED_TRACE(s.name);
+        table.first();
+        table.moveBy(s.at);
+        ASSERT_TRUE(table.deleteRecord());
+        EXPECT_EQ(names(table), s.left);
+        EXPECT_EQ(table.eof(), s.eof);
+        if (s.current) {
+            EXPECT_EQ(table.asString(EvField::EvName), QLatin1String(s.current));
+        }
+    }
+    EXPECT_TRUE(table.isEmpty());
+    EXPECT_TRUE(table.bof());
+    EXPECT_EQ(table.recNo(), -1);
+    EXPECT_EQ(table.currentId(), 0u);
+    EXPECT_FALSE(table.deleteRecord());
+    EXPECT_FALSE(table.edit());
+    EXPECT_TRUE(table.asString(EvField::EvName).isEmpty());
+}
+
+// The scheduler's scan: delete some records on the way, visiting each
+// remaining record exactly once.
+TEST_F(Cursor, ScanThatDeletesVisitsEveryRecordOnce)
+{
+    addEvent(table, "e");
+    std::vector<QString> visited;
+    table.first();
+    while (!table.eof()) {
+        const QString name = table.asString(EvField::EvName);
+        visited.push_back(name);
+        if (name == "b" || name == "c" || name == "e")
+            table.deleteRecord();
+        else
+            table.next();
+    }
+    EXPECT_EQ(visited, std::vector<QString>({"a", "b", "c", "d", "e"}));
+    EXPECT_EQ(names(table), std::vector<QString>({"a", "d"}));
+}
+
+TEST_F(Cursor, CancelUndoesEditsAndDropsNewRecords)
+{
+    table.first();
+    table.next();
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "changed");
+    EXPECT_EQ(table.asString(EvField::EvName), "changed");
+    EXPECT_EQ(table.recordAt(1).text(EvField::EvName), "b"); // not posted yet
+    table.cancel();
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(table.asString(EvField::EvName), "b");
+
+    ASSERT_TRUE(table.append());
+    EXPECT_TRUE(table.asString(EvField::EvName).isEmpty());
+    table.setString(EvField::EvName, "new");
+    table.cancel();
+    EXPECT_EQ(table.recordCount(), 4);
+    EXPECT_EQ(table.currentId(), ids[1]);
+
+    // Deleting while inserting drops the new record, not the current one.
+    ASSERT_TRUE(table.insert());
+    ASSERT_TRUE(table.deleteRecord());
+    EXPECT_EQ(names(table), std::vector<QString>({"a", "b", "c", "d"}));
+    // Deleting while editing deletes the record and forgets the edit.
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "zzz");
+    ASSERT_TRUE(table.deleteRecord());
+    EXPECT_EQ(names(table), std::vector<QString>({"a", "c", "d"}));
+}
+
+TEST_F(Cursor, MovingPostsAChangedRecordAndDropsAnUnchangedNewOne)
+{
+    table.first();
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "aa");
+    table.next();
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(names(table).front(), "aa");
+
+    ASSERT_TRUE(table.append());
+    table.first();
+    EXPECT_EQ(table.recordCount(), 4);
+
+    ASSERT_TRUE(table.append());
+    table.setBool(EvField::EvRec, false);
+    ASSERT_TRUE(table.locateId(ids[3]));
+    EXPECT_EQ(table.recordCount(), 5);
+}
+
+TEST_F(Cursor, FieldsAreWrittenOnlyWhileEditing)
+{
+    table.first();
+    EXPECT_FALSE(table.setString(EvField::EvName, "x"));
+    EXPECT_FALSE(table.setBool(EvField::EvRec, true));
+    EXPECT_FALSE(table.post());
+    EXPECT_EQ(table.asString(EvField::EvName), "a");
+    ASSERT_TRUE(table.edit());
+    EXPECT_TRUE(table.edit()); // already editing
+    EXPECT_FALSE(table.isModified());
+    EXPECT_FALSE(table.setInteger(EvField::EvType, 70000));
+    EXPECT_FALSE(table.isModified());
+    EXPECT_TRUE(table.setInteger(EvField::EvType, 7));
+    EXPECT_TRUE(table.isModified());
+    EXPECT_TRUE(table.post());
+    EXPECT_EQ(table.asInteger(EvField::EvType), 7);
+}
+
+TEST_F(Cursor, FieldsByNameIgnoreCase)
+{
+    table.first();
+    ASSERT_TRUE(table.edit());
+    EXPECT_TRUE(table.setBool(QStringLiteral("EvRecUseFinDate"), true));
+    EXPECT_TRUE(table.setString(QStringLiteral("evname"), "renamed"));
+    EXPECT_TRUE(table.setDateTime(QStringLiteral("EVDATE"), QDateTime(QDate(2025, 6, 1), QTime(13, 0))));
+    EXPECT_TRUE(table.setTime(QStringLiteral("EvTime"), QTime(6, 30)));
+    EXPECT_TRUE(table.setInteger(QStringLiteral("EvRecDays"), 3));
+    EXPECT_TRUE(table.clear(QStringLiteral("EvRecDays")));
+    EXPECT_FALSE(table.setString(QStringLiteral("NoSuchField"), "x"));
+    EXPECT_FALSE(table.clear(QStringLiteral("NoSuchField")));
+    ASSERT_TRUE(table.post());
+    EXPECT_TRUE(table.asBool(QStringLiteral("EVRecUseFinDate")));
+    EXPECT_FALSE(table.isNull(QStringLiteral("evrecusefindate")));
+    EXPECT_EQ(table.asString(QStringLiteral("EVNAME")), "renamed");
+    EXPECT_EQ(table.asDate(QStringLiteral("evdate")), QDate(2025, 6, 1));
+    EXPECT_EQ(table.asTime(QStringLiteral("evtime")), QTime(6, 30));
+    EXPECT_TRUE(table.isNull(QStringLiteral("EvRecDays")));
+    EXPECT_EQ(table.asInteger(QStringLiteral("EvRecDays")), 0);
+    EXPECT_TRUE(table.isNull(QStringLiteral("NoSuchField")));
+    EXPECT_EQ(table.asDate(QStringLiteral("NoSuchField")), QDate(1899, 12, 30));
+    EXPECT_TRUE(table.asString(QStringLiteral("NoSuchField")).isEmpty());
+}
+
+TEST_F(Cursor, ReportsEveryMoveToAnotherRecord)
+{
+    int scrolls = 0;
+    QObject::connect(&table, &EvTable::afterScroll, [&] { ++scrolls; });
+    const struct {
+        const char* name;
+        std::function<void()> act;
+        int expected;
+    } cases[] = {
+        {"first", [&] { table.first(); }, 1},
+        {"prior at the start", [&] { table.prior(); }, 0},
+        {"next", [&] { table.next(); }, 1},
+        {"locate", [&] { table.locateId(ids[3]); }, 1},
+        {"next at the end", [&] { table.next(); }, 0},
+        {"edit and post", [&] { table.edit(); table.setString(EvField::EvName, "x"); table.post(); }, 0},
+        {"append", [&] { table.append(); }, 1},
+        {"cancel the new record", [&] { table.cancel(); }, 1},
+        {"delete", [&] { table.deleteRecord(); }, 1},
+        {"reload", [&] { table.replaceRecords({}); }, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scrolls = 0;
+        c.act();
+        EXPECT_EQ(scrolls, c.expected);
+    }
+}
+
+TEST(EvTable, ReplacingTheContentGivesNewIdentitiesAndDropsEdits)
+{
+    EvTable table;
+    const quint64 old = addEvent(table, "old");
+    table.first();
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, "never posted");
+
+    std::vector<EvRecord> records(2);
+    records[0].setString(EvField::EvName, "y");
+    records[1].setString(EvField::EvName, "x");
+    table.replaceRecords(std::move(records));
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(names(table), std::vector<QString>({"x", "y"}));
+    EXPECT_EQ(table.recNo(), 0);
+    EXPECT_EQ(table.positionOf(old), -1);
+    EXPECT_GT(table.idAt(0), old);
+    // Stored order is the order the records came in.
+    const auto stored = table.recordsInStoredOrder();
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0]->text(EvField::EvName), "y");
+}
+
+TEST(EvTable, ValidCharsRestrictWhatEditorsAccept)
+{
+    EvTable table;
+    table.setValidChars(EvField::EvRecDays, QStringLiteral("0123456789"));
+    EXPECT_TRUE(table.acceptsText(EvField::EvRecDays, u"120"));
+    EXPECT_TRUE(table.acceptsText(EvField::EvRecDays, u""));
+    EXPECT_FALSE(table.acceptsText(EvField::EvRecDays, u"-1"));
+    EXPECT_FALSE(table.acceptsText(EvField::EvRecDays, u"1.5"));
+    EXPECT_TRUE(table.acceptsText(EvField::EvName, u"-1 anything"));
+    EXPECT_EQ(table.validChars(EvField::EvRecDays), "0123456789");
+    EXPECT_TRUE(table.validChars(EvField::EvRecHours).isEmpty());
+}
+
+} // namespace
