@@ -3,16 +3,19 @@
 #include <QString>
 
 class RegistryHive;
+class SoundPlayer;
 class TimeSource;
 class UserMessages;
 
 // What the main window needs from the world outside: the clock, the settings
-// hive, the boxes that speak to the user, and the folder of the event file.
+// hive, the boxes that speak to the user, the sound output, and the folder of
+// the event file.
 // The process entry passes the real ones; tests pass fakes and a temporary
 // folder.
 struct KvxServices {
     TimeSource& time;
     RegistryHive& hive;
     UserMessages& messages;
+    SoundPlayer& sound;
     QString programFolder;
 };

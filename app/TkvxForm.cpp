@@ -1,5 +1,6 @@
 #include "app/TkvxForm.h"
 
+#include "actions/Notifier.h"
 #include "app/StartupError.h"
 
 #include <QCloseEvent>
@@ -16,9 +17,12 @@ const QString kDigits = QStringLiteral("0123456789");
 
 TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+    , AlarmClock(services.time)
     , m_services(services)
     , m_settingsStore(services.hive, services.messages)
     , m_eventStore(EvTable, services.programFolder)
+    , m_actions(*this, services.sound)
+    , m_scheduler(EvTable, services.time, AlarmClock, m_actions, *this)
     , m_clockFont(QStringLiteral("Arial"))
 {
     // The window as laid out, until the settings place and colour it.
@@ -31,6 +35,7 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     silver.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xC0));
     setPalette(silver);
     EvTable.setObjectName(QStringLiteral("EvTable"));
+    AlarmClock.setObjectName(QStringLiteral("AlarmClock"));
 
     LoadSettings();
     LoadEvents();
@@ -114,4 +119,65 @@ void TkvxForm::SaveEventsSnapshot()
 void TkvxForm::RestoreEventsSnapshot()
 {
     EventCount = m_eventStore.RestoreEventsSnapshot();
+}
+
+void TkvxForm::CatchUpEvents()
+{
+    m_scheduler.CatchUpEvents();
+}
+
+void TkvxForm::RunStartupEvents(NotificationSink& notifications)
+{
+    m_actions.setNotificationWindow(notifications);
+    m_scheduler.RunStartupEvents();
+}
+
+void TkvxForm::ScheduleNextEvent()
+{
+    m_scheduler.ScheduleNextEvent();
+}
+
+void TkvxForm::kvxCheckDing()
+{
+    // FIXME: arm the chime clock here once the chimes exist.
+}
+
+void TkvxForm::DeleteCurrentEvent()
+{
+    m_scheduler.DeleteCurrentEvent();
+}
+
+void TkvxForm::eventsPageChanged()
+{
+    // FIXME: refresh the Properties dialog's events page once it exists;
+    // until then PropertiesOpen is never set.
+}
+
+void TkvxForm::showStartupMessage(const QString& EvName, bool firstSoundPending)
+{
+    if (Notifier* notifier = m_actions.notifier())
+        notifier->showStartupMessage(EvName, firstSoundPending);
+}
+
+bool& TkvxForm::busyFlag(BusyFlag flag)
+{
+    switch (flag) {
+    case BusyFlag::CheckingMail:
+        return CheckingMail;
+    case BusyFlag::SendingMail:
+        return SendingMail;
+    case BusyFlag::SyncingTime:
+        break;
+    }
+    return SyncingTime;
+}
+
+bool TkvxForm::isBusy(BusyFlag flag) const
+{
+    return const_cast<TkvxForm*>(this)->busyFlag(flag);
+}
+
+void TkvxForm::setBusy(BusyFlag flag, bool busy)
+{
+    busyFlag(flag) = busy;
 }

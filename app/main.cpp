@@ -1,8 +1,10 @@
+#include "actions/TkvxNotifForm.h"
 #include "app/QtUserMessages.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
 #include "platform/FileHive.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtSoundPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
 #include "platform/TimeSource.h"
@@ -48,11 +50,15 @@ int main(int argc, char* argv[])
     SystemTimeSource time;
     FileHive hive(FileHive::defaultPath());
     QtUserMessages messages;
-    const KvxServices services{time, hive, messages, programFolder()};
+    QtSoundPlayer sound;
+    const KvxServices services{time, hive, messages, sound, programFolder()};
 
     std::unique_ptr<TkvxForm> kvxForm;
+    std::unique_ptr<TkvxNotifForm> kvxNotifForm;
     try {
         kvxForm = std::make_unique<TkvxForm>(services);
+        // Building the notification window runs the start-up pass.
+        kvxNotifForm = std::make_unique<TkvxNotifForm>(*kvxForm);
         closeOnRequest(app, termination, kvxForm.get());
         QApplication::exec();
     } catch (const StartupError& error) {
@@ -63,6 +69,7 @@ int main(int argc, char* argv[])
     // The lock goes first, so a copy started now runs while this one still
     // writes its settings.
     instance.release();
+    kvxNotifForm.reset();
     kvxForm.reset();
     return 0;
 }

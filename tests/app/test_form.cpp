@@ -5,6 +5,7 @@
 #include "events/EventStore.h"
 #include "platform/MemoryHive.h"
 #include "platform/Registry.h"
+#include "platform/FakeSoundPlayer.h"
 #include "platform/TimeSource.h"
 #include "settings/SettingsStore.h"
 
@@ -48,7 +49,7 @@ protected:
             new QApplication(argc, argv);
     }
 
-    KvxServices services() { return KvxServices{time, hive, messages, folder.path()}; }
+    KvxServices services() { return KvxServices{time, hive, messages, sound, folder.path()}; }
     std::optional<qint32> storedInteger(const QString& name)
     {
         Registry reg(hive);
@@ -58,6 +59,7 @@ protected:
     FakeTimeSource time;
     MemoryHive hive;
     NoMessages messages;
+    FakeSoundPlayer sound;
     QTemporaryDir folder;
 };
 

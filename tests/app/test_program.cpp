@@ -12,6 +12,9 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 
 #include <csignal>
 
@@ -166,6 +169,70 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
     ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
     ASSERT_TRUE(finishes(p));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Runs kvxdat from the build beside the program; its output, or nothing when
+// it failed.
+std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess p;
+    p.start(KalvexProcess::binDir() + QStringLiteral("/kvxdat"), args);
+    p.waitForStarted(5000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+QJsonArray dumpEvents(const QString& file)
+{
+    return QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), file}).value_or(QByteArray())).array();
+}
+
+TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
+{
+    const QDateTime due = QDateTime::currentDateTime().addSecs(3);
+    const QString date = due.date().toString(Qt::ISODate);
+    const QString time = due.time().toString(QStringLiteral("HH:mm:ss"));
+    QJsonArray events;
+    events.append(QJsonObject{{"EvName", "Recurring"}, {"EvDate", date}, {"EvTime", time}, {"EvType", 0},
+                              {"EvRec", true}, {"EvRecMinutes", 5}});
+    events.append(QJsonObject{{"EvName", "Once"}, {"EvDate", date}, {"EvTime", time}, {"EvType", 0},
+                              {"EvDelete", true}});
+    events.append(QJsonObject{{"EvName", "Later"}, {"EvDate", due.date().addDays(2).toString(Qt::ISODate)},
+                              {"EvTime", time}, {"EvType", 0}});
+    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
+    ASSERT_EQ(dumpEvents(kvx.eventFile()).size(), 3);
+
+    QProcess* p = kvx.start();
+    // Each completion saves the file; wait for the last of them.
+    const QDateTime next = due.addSecs(5 * 60);
+    const QString movedRecurring = QStringLiteral("Recurring %1 %2")
+                                       .arg(next.date().toString(Qt::ISODate), next.time().toString(QStringLiteral("HH:mm:ss")));
+    QStringList seen;
+    const bool fired = KalvexProcess::waitFor([&] {
+        seen.clear();
+        for (const QJsonValue& v : dumpEvents(kvx.eventFile())) {
+            const QJsonObject e = v.toObject();
+            seen.append(e.value("EvName").toString() + QLatin1Char(' ') + e.value("EvDate").toString()
+                        + QLatin1Char(' ') + e.value("EvTime").toString());
+        }
+        return seen.size() == 2 && seen.contains(movedRecurring);
+    });
+    EXPECT_TRUE(fired) << "events now: " << qPrintable(seen.join(QStringLiteral("; "))) << "\n"
+                       << p->readAllStandardError().constData();
+    EXPECT_FALSE(seen.join(QLatin1Char(';')).contains(QStringLiteral("Once")));
+    EXPECT_TRUE(seen.join(QLatin1Char(';')).contains(QStringLiteral("Later")));
+
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(p));
     EXPECT_EQ(p->exitCode(), 0);
 }
 
