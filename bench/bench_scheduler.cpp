@@ -12,6 +12,7 @@
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
 #include "scheduler/EventActions.h"
+#include "scheduler/Recurrence.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerHost.h"
 #include "settings/Settings.h"
@@ -155,14 +156,19 @@ int main(int argc, char* argv[])
     row("CatchUpEvents, nothing overdue (steady state)",
         medianMs(21, [&] { rig.load(events); rig.scheduler.CatchUpEvents(); }, [&] { rig.scheduler.CatchUpEvents(); }),
         loadMs);
-    int moved = 0;
+    int deleted = 0;
     const double firstCatchUp = medianMs(5, [&] { rig.load(events); }, [&] {
         const int before = rig.table.recordCount();
         rig.scheduler.CatchUpEvents();
-        moved = before - rig.table.recordCount();
+        deleted = before - rig.table.recordCount();
     });
     row("CatchUpEvents, first start (name index)", firstCatchUp, loadMs);
-    std::printf("    (%d of the events deleted as ended)\n", moved);
+    int overdue = 0;
+    for (const EvRecord& r : events) {
+        const Occurrence due { r.asDate(EvField::EvDate), r.asTime(EvField::EvTime) };
+        overdue += r.flag(EvField::EvRec) && Recurrence::IsOverdue(due, kNow) ? 1 : 0;
+    }
+    std::printf("    (%d recurring events overdue; %d of them deleted as ended)\n", overdue, deleted);
     rig.table.setActiveIndex(EvIndex::ADateIndex);
     row("CatchUpEvents, first start (date index)",
         medianMs(5, [&] { rig.load(events); }, [&] { rig.scheduler.CatchUpEvents(); }), loadMs);

@@ -1,0 +1,51 @@
+#include "scheduler/EventRecurrence.h"
+
+#include "events/EvRecord.h"
+#include "scheduler/Recurrence.h"
+
+EventRecurrence::EventRecurrence(const EvRecord& record)
+    : m_occurrence { record.asDate(EvField::EvDate), record.asTime(EvField::EvTime) }
+    , m_step(RecurrenceStep::of(record.number(EvField::EvRecMonths), record.number(EvField::EvRecDays),
+          record.number(EvField::EvRecHours), record.number(EvField::EvRecMinutes)))
+    , m_finishDate(record.asDate(EvField::EvRecFinDate))
+    , m_recurs(record.flag(EvField::EvRec))
+    , m_useFinishDate(record.flag(EvField::EVRecUseFinDate))
+    , m_deleteWhenDone(record.flag(EvField::EvDelete))
+{
+}
+
+RecordChange EventRecurrence::completion() const
+{
+    if (!m_recurs)
+        return ended();
+    // A zero step rewrites the record with its own date and time: nothing
+    // changes and the event stays in the past.
+    if (m_step.isZero())
+        return RecordChange::keep();
+    return placeAt(Recurrence::AdvanceOccurrence(m_occurrence, m_step));
+}
+
+RecordChange EventRecurrence::catchUp(const QDateTime& now) const
+{
+    if (!m_recurs || m_step.isZero() || !Recurrence::IsOverdue(m_occurrence, now))
+        return RecordChange::keep();
+    // Every future occurrence lies today or later: an end date before today
+    // has passed whatever the step.
+    if (m_useFinishDate && m_finishDate < now.date())
+        return ended();
+    return placeAt(Recurrence::nextFutureOccurrence(m_occurrence, m_step, now));
+}
+
+RecordChange EventRecurrence::ended() const
+{
+    return m_deleteWhenDone ? RecordChange::remove() : RecordChange::keep();
+}
+
+// An occurrence on the end date itself is still placed. One past the last
+// date a record can hold ends the series as an end date would.
+RecordChange EventRecurrence::placeAt(const Occurrence& next) const
+{
+    if (!next.isValid() || (m_useFinishDate && next.date > m_finishDate))
+        return ended();
+    return RecordChange::move(next);
+}

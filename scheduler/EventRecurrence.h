@@ -1,0 +1,41 @@
+#pragma once
+
+#include "scheduler/Occurrence.h"
+#include "scheduler/RecordChange.h"
+#include "scheduler/RecurrenceStep.h"
+
+#include <QDate>
+#include <QDateTime>
+
+class EvRecord;
+
+// The recurrence fields of one event record and the two decisions made from
+// them: what completing the event does, and where the start-up catch-up
+// puts an occurrence that passed unseen. Reads the record, never writes it.
+class EventRecurrence {
+public:
+    explicit EventRecurrence(const EvRecord& record);
+
+    Occurrence occurrence() const { return m_occurrence; }
+    RecurrenceStep step() const { return m_step; }
+
+    // After the event has fired or been shown: a one-time event is deleted
+    // (EvDelete) or kept in the past; a recurring one moves one step on,
+    // unless that passes its end date.
+    RecordChange completion() const;
+    // A recurring event due before `now` moves to its first occurrence after
+    // `now`; anything else is kept.
+    RecordChange catchUp(const QDateTime& now) const;
+
+private:
+    // The end of the series: the event will not occur again.
+    RecordChange ended() const;
+    RecordChange placeAt(const Occurrence& next) const;
+
+    Occurrence m_occurrence;
+    RecurrenceStep m_step;
+    QDate m_finishDate;
+    bool m_recurs = false;
+    bool m_useFinishDate = false;
+    bool m_deleteWhenDone = false;
+};
