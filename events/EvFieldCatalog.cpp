@@ -65,13 +65,6 @@ bool EvFieldCatalog::isText(EvField field)
     return t == EvFieldType::Text || t == EvFieldType::Memo;
 }
 
-bool EvFieldCatalog::isNumber(EvField field)
-{
-    const EvFieldType t = type(field);
-    return t == EvFieldType::Int16 || t == EvFieldType::Int32 || t == EvFieldType::Date
-        || t == EvFieldType::Time;
-}
-
 std::optional<EvField> EvFieldCatalog::find(QStringView name)
 {
     for (int i = 0; i < kFieldCount; ++i) {

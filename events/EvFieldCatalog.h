@@ -70,7 +70,11 @@ public:
     // 256 for the text fields, 0 for every other type.
     static int width(EvField field);
     static bool isText(EvField field);
-    static bool isNumber(EvField field);
+    static bool isNumber(EvField field)
+    {
+        const EvFieldType t = type(field);
+        return t == EvFieldType::Int16 || t == EvFieldType::Int32 || t == EvFieldType::Date || t == EvFieldType::Time;
+    }
 
     // Lookup without regard to case: "EvRecUseFinDate" finds the stored
     // "EVRecUseFinDate".

@@ -26,11 +26,6 @@ EvRecord::EvRecord()
 {
 }
 
-bool EvRecord::isNull(EvField field) const
-{
-    return (m_nulls & bit(field)) != 0;
-}
-
 bool EvRecord::isBlank() const
 {
     return m_nulls == kAllNull;
@@ -39,16 +34,6 @@ bool EvRecord::isBlank() const
 const QString& EvRecord::text(EvField field) const
 {
     return EvFieldCatalog::isText(field) ? m_texts[slot(field)] : emptyText();
-}
-
-qint32 EvRecord::number(EvField field) const
-{
-    return EvFieldCatalog::isNumber(field) ? m_numbers[slot(field)] : 0;
-}
-
-bool EvRecord::flag(EvField field) const
-{
-    return EvFieldCatalog::type(field) == EvFieldType::Bool && (m_flags & (1u << slot(field))) != 0;
 }
 
 QString EvRecord::asString(EvField field) const

@@ -30,7 +30,8 @@ public:
     // The identity the table gave the record; 0 for a record no table holds.
     quint64 id() const { return m_id; }
 
-    bool isNull(EvField field) const;
+    // Inline: the scheduler's scans read these for every record.
+    bool isNull(EvField field) const { return (m_nulls & bit(field)) != 0; }
     // Bit i set when field i (counting from 0) is null.
     quint32 nullMask() const { return m_nulls; }
     // True when every field is null.
@@ -41,8 +42,11 @@ public:
     // zero) and times (milliseconds); flag() for the booleans. A field of
     // another type reads as the zero value.
     const QString& text(EvField field) const;
-    qint32 number(EvField field) const;
-    bool flag(EvField field) const;
+    qint32 number(EvField field) const { return EvFieldCatalog::isNumber(field) ? m_numbers[slot(field)] : 0; }
+    bool flag(EvField field) const
+    {
+        return EvFieldCatalog::type(field) == EvFieldType::Bool && (m_flags & (1u << slot(field))) != 0;
+    }
 
     // Reads with conversion between types.
     QString asString(EvField field) const;

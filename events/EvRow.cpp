@@ -5,6 +5,7 @@ void EvRow::refreshKeys()
     id = record->id();
     date = record->number(EvField::EvDate);
     time = record->number(EvField::EvTime);
+    recurs = record->flag(EvField::EvRec);
     // Zero padding sorts a name before every longer name it begins, as the
     // full comparison does.
     const QString& text = record->text(EvField::EvName);

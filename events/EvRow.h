@@ -19,6 +19,7 @@ struct EvRow {
     std::array<quint64, kNameWords> name {};
     qint32 date = 0;
     qint32 time = 0;
+    bool recurs = false; // EvRec, for the catch-up's scan
 
     explicit EvRow(std::unique_ptr<EvRecord> r)
         : record(std::move(r))

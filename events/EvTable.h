@@ -35,6 +35,12 @@ public:
     bool isEmpty() const { return m_rows.empty(); }
     const EvRecord& recordAt(int pos) const { return *m_rows[size_t(pos)].record; }
     quint64 idAt(int pos) const { return m_rows[size_t(pos)].id; }
+    // The stored EvDate (days since day zero), EvTime (milliseconds) and
+    // EvRec of the record at pos, read from the row itself: whole-table
+    // scans that settle most records on these need not visit the records.
+    qint32 dateKeyAt(int pos) const { return m_rows[size_t(pos)].date; }
+    qint32 timeKeyAt(int pos) const { return m_rows[size_t(pos)].time; }
+    bool recursAt(int pos) const { return m_rows[size_t(pos)].recurs; }
     // Position of the record with this identity; -1 when no record has it.
     int positionOf(quint64 id) const;
     // The records in the order they were added: the order they are stored in.

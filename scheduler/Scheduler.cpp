@@ -90,15 +90,14 @@ int Scheduler::findNextDue(const QDateTime& now) const
     qint32 bestDay = 0;
     qint32 bestMs = 0;
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
-        const EvRecord& record = m_table.recordAt(pos);
-        // Most records are settled by their date alone.
-        const qint32 day = record.number(EvField::EvDate);
+        // Most records are settled by their date alone, kept in the row.
+        const qint32 day = m_table.dateKeyAt(pos);
         if (day < today || (best >= 0 && day > bestDay))
             continue;
-        const qint32 ms = record.number(EvField::EvTime);
+        const qint32 ms = m_table.timeKeyAt(pos);
         const bool future = day > today || ms / 1000 > nowSecond;
         const bool earlier = best < 0 || day < bestDay || ms < bestMs;
-        if (!future || !earlier || !isEligible(record))
+        if (!future || !earlier || !isEligible(m_table.recordAt(pos)))
             continue;
         best = pos;
         bestDay = day;
@@ -227,10 +226,9 @@ std::vector<quint64> Scheduler::sameTimeEvents(const PendingEvent& first, QTime 
     const qint32 second = due.msecsSinceStartOfDay() / 1000;
     std::vector<quint64> ids;
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
-        const EvRecord& record = m_table.recordAt(pos);
         const quint64 id = m_table.idAt(pos);
-        if (record.number(EvField::EvDate) == day && record.number(EvField::EvTime) / 1000 == second
-            && id != first.RecordId && isEligible(record))
+        if (m_table.dateKeyAt(pos) == day && m_table.timeKeyAt(pos) / 1000 == second && id != first.RecordId
+            && isEligible(m_table.recordAt(pos)))
             ids.push_back(id);
     }
     return ids;
@@ -298,14 +296,12 @@ void Scheduler::CatchUpEvents()
     const qint32 today = EvRecord::dayNumber(now.date());
     const qint32 nowMs = now.time().msecsSinceStartOfDay();
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
-        const EvRecord& record = m_table.recordAt(pos);
-        // Most records are one-time or not yet due: settle those on the
-        // stored values before reading the whole recurrence.
-        if (!record.flag(EvField::EvRec))
+        // Most records are not yet due or do not recur: settle those on the
+        // date and time kept in the row before reading the record.
+        const qint32 day = m_table.dateKeyAt(pos);
+        if (!m_table.recursAt(pos) || day > today || (day == today && m_table.timeKeyAt(pos) >= nowMs))
             continue;
-        const qint32 day = record.number(EvField::EvDate);
-        if (day < today || (day == today && record.number(EvField::EvTime) < nowMs))
-            batch.add(pos, m_table.idAt(pos), EventRecurrence(record).catchUp(now));
+        batch.add(pos, m_table.idAt(pos), EventRecurrence(m_table.recordAt(pos)).catchUp(now));
     }
     finishPass(batch);
 }
@@ -321,9 +317,10 @@ void Scheduler::RunStartupEvents()
     RecordChangeBatch batch;
     std::vector<QString> shown;
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
+        if (m_table.dateKeyAt(pos) != today)
+            continue;
         const EvRecord& record = m_table.recordAt(pos);
-        if (typeOf(record) != int(EventType::StartupMessage) || record.number(EvField::EvDate) != today
-            || record.flag(EvField::EvInactive))
+        if (typeOf(record) != int(EventType::StartupMessage) || record.flag(EvField::EvInactive))
             continue;
         const qint32 end = record.number(EvField::EvIntETime);
         const bool open = !record.flag(EvField::EvInterval)
