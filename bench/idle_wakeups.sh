@@ -9,7 +9,8 @@ bin=${1:?usage: idle_wakeups.sh BUILD_BIN_DIR [SECONDS]}
 secs=${2:-60}
 
 work=$(mktemp -d)
-trap 'kill "$pid" 2>/dev/null || true; rm -rf "$work"' EXIT
+pid=""
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
 mkdir -p "$work/prog" "$work/config" "$work/run"
 chmod 700 "$work/run"
 cp "$bin/kalvex" "$work/prog/"
