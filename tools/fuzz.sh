@@ -3,14 +3,14 @@
 #
 #   tools/fuzz.sh [SECONDS]      (default 60)
 #
-# Builds fuzz_event_file and kvxdat with clang in build-fuzz/ (or $BUILD_DIR),
+# Builds fuzz_event_file and kvxdat with clang in build/fuzz/ (or $BUILD_DIR),
 # writes seed files with kvxdat, then runs the fuzzer for SECONDS. Exits
 # non-zero when the fuzzer finds a crash; the input that caused it is left in
 # the build folder as crash-*.
 set -euo pipefail
 
 ROOT=$(cd "$(dirname "$0")/.." && pwd)
-BUILD=${BUILD_DIR:-$ROOT/build-fuzz}
+BUILD=$(realpath -m "${BUILD_DIR:-$ROOT/build/fuzz}")
 SECONDS_TO_RUN=${1:-60}
 
 cmake -S "$ROOT" -B "$BUILD" -G Ninja \

@@ -20,7 +20,7 @@ echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
 echo "== event-file fuzzer =="
-BUILD_DIR=build/fuzz bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
+bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
