@@ -1,0 +1,37 @@
+#include "clock/ClockPlacement.h"
+
+#include <algorithm>
+
+QPoint ClockPlacement::onScreen(const QRect& window, const QList<QRect>& screens)
+{
+    const QPoint centre = window.center();
+    const QRect* nearest = nullptr;
+    qint64 nearestDistance = 0;
+    for (const QRect& screen : screens) {
+        if (screen.contains(centre))
+            return window.topLeft();
+        const qint64 distance = distanceSquared(centre, screen);
+        if (!nearest || distance < nearestDistance) {
+            nearest = &screen;
+            nearestDistance = distance;
+        }
+    }
+    if (!nearest)
+        return window.topLeft();
+    return QPoint(clampInto(window.left(), window.width(), nearest->left(), nearest->width()),
+                  clampInto(window.top(), window.height(), nearest->top(), nearest->height()));
+}
+
+qint64 ClockPlacement::distanceSquared(const QPoint& point, const QRect& rect)
+{
+    const qint64 dx = std::max({qint64(rect.left()) - point.x(), qint64(0), qint64(point.x()) - rect.right()});
+    const qint64 dy = std::max({qint64(rect.top()) - point.y(), qint64(0), qint64(point.y()) - rect.bottom()});
+    return dx * dx + dy * dy;
+}
+
+// A window larger than the area keeps its start at the area's start.
+int ClockPlacement::clampInto(int start, int length, int areaStart, int areaLength)
+{
+    const int last = areaStart + std::max(0, areaLength - length);
+    return std::clamp(start, areaStart, last);
+}

@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QList>
+#include <QPoint>
+#include <QRect>
+
+// Where the clock window goes so that the user can see it. A stored place
+// is kept as long as the window's centre lies on one of the screens; a
+// place off every screen (a monitor unplugged, a hand-edited setting) is
+// replaced by the nearest place wholly on the nearest screen.
+class ClockPlacement {
+public:
+    static QPoint onScreen(const QRect& window, const QList<QRect>& screens);
+
+private:
+    static qint64 distanceSquared(const QPoint& point, const QRect& rect);
+    static int clampInto(int start, int length, int areaStart, int areaLength);
+};

@@ -1,0 +1,35 @@
+#include "clock/ColorDialog.h"
+
+#include <QColorDialog>
+
+namespace {
+
+std::optional<std::optional<QColor>> nextAnswer;
+std::optional<QColor> lastPresetColor;
+
+} // namespace
+
+std::optional<QColor> ColorDialog::getColor(const QColor& preset, QWidget* parent)
+{
+    lastPresetColor = preset;
+    if (nextAnswer) {
+        const std::optional<QColor> answer = *nextAnswer;
+        nextAnswer.reset();
+        return answer;
+    }
+    QColorDialog dialog(preset, parent);
+    dialog.setObjectName(QStringLiteral("ClockColorDialog"));
+    if (dialog.exec() != QDialog::Accepted || !dialog.selectedColor().isValid())
+        return std::nullopt;
+    return dialog.selectedColor();
+}
+
+void ColorDialog::setNextAnswer(std::optional<QColor> answer)
+{
+    nextAnswer = answer;
+}
+
+std::optional<QColor> ColorDialog::lastPreset()
+{
+    return lastPresetColor;
+}

@@ -1,0 +1,79 @@
+// The clock's size rule and where a stored place puts the window, as
+// tables: pure arithmetic on numbers and rectangles.
+#include "clock/ClockPlacement.h"
+#include "clock/ClockSize.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct SizeCase {
+    const char* name;
+    int fontSize;
+    bool seconds;
+    bool twelveHour;
+    QString am;
+    QString pm;
+    QSize expected;
+};
+
+TEST(ClockSizeTest, FollowsTheFontSizeSecondsAndHourFormat)
+{
+    const QString AM = QStringLiteral("AM"), PM = QStringLiteral("PM");
+    const SizeCase cases[] = {
+        {"14pt seconds 24h", 14, true, false, AM, PM, {98, 18}},
+        {"14pt seconds 12h", 14, true, true, AM, PM, {98 + 3 * 14, 18}},
+        {"14pt no seconds 12h", 14, false, true, AM, PM, {98, 18}},
+        {"14pt no seconds 24h", 14, false, false, AM, PM, {70, 18}},
+        {"20pt seconds 24h", 20, true, false, AM, PM, {140, 24}},
+        {"designators of unequal length", 10, false, true, QStringLiteral("vorm."), QStringLiteral("nachm."),
+         {(5 + 6) * 10, 14}},
+        {"no designators: only the space", 10, true, true, QString(), QString(), {80, 14}},
+        {"24h ignores the designators", 10, true, false, QStringLiteral("vorm."), QStringLiteral("nachm."),
+         {70, 14}},
+    };
+    for (const SizeCase& c : cases) {
+        const int length = ClockSize::designatorLength(c.am, c.pm);
+        EXPECT_EQ(ClockSize::size(c.fontSize, c.seconds, c.twelveHour, length), c.expected) << c.name;
+    }
+}
+
+TEST(ClockSizeTest, FontSizesOutsideTheUsableRangeAreBroughtIntoIt)
+{
+    const struct {
+        int stored;
+        int used;
+    } cases[] = {{-5, 6}, {0, 6}, {5, 6}, {6, 6}, {14, 14}, {200, 200}, {201, 200}, {500, 200}};
+    for (const auto& c : cases)
+        EXPECT_EQ(ClockSize::saneFontSize(c.stored), c.used) << c.stored;
+}
+
+struct PlaceCase {
+    const char* name;
+    QRect window;
+    QPoint expected;
+};
+
+TEST(ClockPlacementTest, KeepsAVisiblePlaceAndBringsALostWindowOntoTheNearestScreen)
+{
+    // A wide screen and a smaller one to its right, tops aligned.
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1080), QRect(1920, 0, 1280, 1024)};
+    const PlaceCase cases[] = {
+        {"on the first screen", QRect(100, 100, 98, 18), QPoint(100, 100)},
+        {"on the second screen", QRect(2000, 500, 98, 18), QPoint(2000, 500)},
+        {"half off the left edge", QRect(-40, 10, 98, 18), QPoint(-40, 10)},
+        {"far to the right", QRect(5000, 300, 98, 18), QPoint(1920 + 1280 - 98, 300)},
+        {"far above and to the left", QRect(-5000, -5000, 98, 18), QPoint(0, 0)},
+        {"below the shorter screen", QRect(2000, 1050, 98, 18), QPoint(2000, 1024 - 18)},
+        {"larger than any screen", QRect(9000, 9000, 4000, 2000), QPoint(1920, 0)},
+    };
+    for (const PlaceCase& c : cases)
+        EXPECT_EQ(ClockPlacement::onScreen(c.window, screens), c.expected) << c.name;
+}
+
+TEST(ClockPlacementTest, WithoutScreensThePlaceIsKept)
+{
+    EXPECT_EQ(ClockPlacement::onScreen(QRect(-5000, 7000, 98, 18), {}), QPoint(-5000, 7000));
+}
+
+} // namespace
