@@ -1,10 +1,17 @@
 #include "app/TkvxForm.h"
 
 #include "actions/Notifier.h"
+#include "app/KvxTrayIcon.h"
 #include "app/StartupError.h"
+#include "app/TrayCaptions.h"
+#include "app/TrayPopupMenu.h"
+#include "clock/ClockPopupMenu.h"
+#include "clock/DingClock.h"
+#include "extras/TNoTask.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QMouseEvent>
 #include <QStyle>
 
 namespace {
@@ -13,19 +20,57 @@ namespace {
 // never negative.
 const QString kDigits = QStringLiteral("0123456789");
 
+// A desktop without a notification area may get one later (a panel that
+// starts after the program). Looking once a minute is soon enough and keeps
+// the waiting program asleep.
+constexpr int kTrayWaitMs = 60 * 1000;
+
 } // namespace
 
 TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
     , AlarmClock(services.time)
+    , DingClock(new ::DingClock(services.time, this))
+    , TrayPopupMenu(new ::TrayPopupMenu(this))
+    , KvxTrayIcon(new ::KvxTrayIcon(this))
+    , ClockPopupMenu(new ::ClockPopupMenu(this))
+    , NoTask(new TNoTask(this))
     , m_services(services)
     , m_settingsStore(services.hive, services.messages)
     , m_eventStore(EvTable, services.programFolder)
     , m_actions(*this, services.sound)
     , m_scheduler(EvTable, services.time, AlarmClock, m_actions, *this)
-    , m_clockFont(QStringLiteral("Arial"))
+    , m_chimes(*this, services.sound, DingClock->alarmClock(), services.time)
+    , m_clockWindow(*this, *this, *DingClock, *ClockPopupMenu)
+    , m_help(services.helpFolder)
+    , m_trayWait(this)
 {
-    // The window as laid out, until the settings place and colour it.
+    layOut();
+    connectMenus();
+
+    LoadSettings();
+    showTrayState();
+    enterTray();
+    LoadEvents();
+    EvTable.setActiveIndex(Index);
+
+    m_clockWindow.applySettings();
+    showTrayCaptions();
+    setVisible(ClockVisible);
+
+    for (EvField f : {EvField::EvRecMonths, EvField::EvRecDays, EvField::EvRecHours, EvField::EvRecMinutes})
+        EvTable.setValidChars(f, kDigits);
+    ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+}
+
+TkvxForm::~TkvxForm()
+{
+    FormDestroy();
+}
+
+// The window as laid out, until the settings place, size and colour it.
+void TkvxForm::layOut()
+{
     setObjectName(QStringLiteral("kvxForm"));
     setWindowTitle(QStringLiteral("Kalvex!"));
     move(-500, -500);
@@ -36,26 +81,33 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     setPalette(silver);
     EvTable.setObjectName(QStringLiteral("EvTable"));
     AlarmClock.setObjectName(QStringLiteral("AlarmClock"));
-
-    LoadSettings();
-    LoadEvents();
-    EvTable.setActiveIndex(Index);
-
-    // Until the clock face is drawn, the window only takes its place so that
-    // the clock settings written at exit keep what was read.
-    if (!ClockFName.isEmpty())
-        m_clockFont.setFamily(ClockFName);
-    setWindowFlag(Qt::WindowStaysOnTopHint, ClockOnTop);
-    move(ClockLeft, ClockTop);
-
-    for (EvField f : {EvField::EvRecMonths, EvField::EvRecDays, EvField::EvRecHours, EvField::EvRecMinutes})
-        EvTable.setValidChars(f, kDigits);
-    ScrollBarWidth = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    DingClock->setGeometry(rect());
+    DingClock->setFont(QFont(QStringLiteral("Arial"), 14));
+    m_trayWait.setObjectName(QStringLiteral("KvxTrayWait"));
+    m_trayWait.setInterval(kTrayWaitMs);
+    m_trayWait.setTimerType(Qt::VeryCoarseTimer);
+    connect(&m_trayWait, &QTimer::timeout, this, &TkvxForm::lookForTray);
 }
 
-TkvxForm::~TkvxForm()
+void TkvxForm::connectMenus()
 {
-    FormDestroy();
+    // The items whose windows do not exist yet stay disabled.
+    for (QAction* item : {TrayPopupMenu->PropItem, TrayPopupMenu->WizItem, TrayPopupMenu->StickItem,
+                          TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
+        item->setEnabled(false);
+    connect(TrayPopupMenu->ClockItem, &QAction::triggered, this, &TkvxForm::ClockItemClick);
+    connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
+    connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
+    connect(TrayPopupMenu->ShutItem, &QAction::triggered, this, &TkvxForm::ShutItemClick);
+    connectTrayIcon(KvxTrayIcon);
+
+    connect(ClockPopupMenu, &QMenu::aboutToShow, this, &TkvxForm::ClockPopupMenuPopup);
+    connect(ClockPopupMenu->HideItem, &QAction::triggered, this, &TkvxForm::HideItemClick);
+    connect(ClockPopupMenu->OnTopItem, &QAction::triggered, this, &TkvxForm::OnTopItemClick);
+    connect(ClockPopupMenu->SecItem, &QAction::triggered, this, &TkvxForm::SecItemClick);
+    connect(ClockPopupMenu->H24item, &QAction::triggered, this, &TkvxForm::H24itemClick);
+    connect(ClockPopupMenu->FontItem, &QAction::triggered, this, &TkvxForm::FontItemClick);
+    connect(ClockPopupMenu->ColorItem, &QAction::triggered, this, &TkvxForm::ColorItemClick);
 }
 
 void TkvxForm::FormDestroy()
@@ -87,8 +139,8 @@ void TkvxForm::SaveClockSettings()
 {
     ClockLeft = x();
     ClockTop = y();
-    ClockOnTop = windowFlags().testFlag(Qt::WindowStaysOnTopHint);
-    m_settingsStore.SaveClockSettings(*this, m_clockFont.family());
+    ClockOnTop = m_clockWindow.isStayOnTop();
+    m_settingsStore.SaveClockSettings(*this, DingClock->font().family());
 }
 
 void TkvxForm::SaveStickerSettings()
@@ -139,7 +191,7 @@ void TkvxForm::ScheduleNextEvent()
 
 void TkvxForm::kvxCheckDing()
 {
-    // FIXME: arm the chime clock here once the chimes exist.
+    m_chimes.kvxCheckDing();
 }
 
 void TkvxForm::DeleteCurrentEvent()
@@ -180,4 +232,139 @@ bool TkvxForm::isBusy(BusyFlag flag) const
 void TkvxForm::setBusy(BusyFlag flag, bool busy)
 {
     busyFlag(flag) = busy;
+}
+
+// --- Tray icon and tray menu ---
+
+void TkvxForm::connectTrayIcon(::KvxTrayIcon* icon)
+{
+    icon->setContextMenu(TrayPopupMenu);
+    connect(icon, &QSystemTrayIcon::activated, this, &TkvxForm::onTrayActivated);
+}
+
+// A double click runs the default item; a single click does nothing.
+void TkvxForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
+{
+    if (reason == QSystemTrayIcon::DoubleClick && TrayPopupMenu->PropItem->isEnabled())
+        TrayPopupMenu->PropItem->trigger();
+}
+
+void TkvxForm::showTrayState()
+{
+    TrayPopupMenu->DisItem->setText(TrayCaptions::DisItem(Disable));
+    KvxTrayIcon->showState(Disable);
+}
+
+// The program lives in the tray: without a notification area it keeps
+// running and watches for one.
+void TkvxForm::enterTray()
+{
+    if (::KvxTrayIcon::isTrayAvailable()) {
+        KvxTrayIcon->show();
+        return;
+    }
+    qWarning("Kalvex!: the desktop has no notification area; the tray icon will appear when one does");
+    m_trayWait.start();
+}
+
+// An icon made while there was no tray is bound to no tray protocol; a
+// fresh one speaks to the tray that is there now.
+void TkvxForm::lookForTray()
+{
+    if (!::KvxTrayIcon::isTrayAvailable())
+        return;
+    m_trayWait.stop();
+    auto* fresh = new ::KvxTrayIcon(this);
+    connectTrayIcon(fresh);
+    delete KvxTrayIcon;
+    KvxTrayIcon = fresh;
+    showTrayState();
+    KvxTrayIcon->show();
+}
+
+void TkvxForm::ClockItemClick()
+{
+    if (isVisible())
+        m_clockWindow.hide();
+    else
+        m_clockWindow.show();
+    showTrayCaptions();
+}
+
+void TkvxForm::HelpItemClick()
+{
+    m_help.showContents();
+}
+
+// Disabling leaves the armed alarm alone: its firing is ignored while
+// disabled. Enabling arms it for whatever is next now.
+void TkvxForm::DisItemClick()
+{
+    Disable = !Disable;
+    showTrayState();
+    if (!Disable)
+        ScheduleNextEvent();
+}
+
+void TkvxForm::ShutItemClick()
+{
+    close();
+}
+
+void TkvxForm::showTrayCaptions()
+{
+    TrayPopupMenu->ClockItem->setText(TrayCaptions::ClockItem(ClockVisible));
+    TrayPopupMenu->StickItem->setText(TrayCaptions::StickItem(ShowSticker));
+    TrayPopupMenu->CalItem->setText(TrayCaptions::CalItem(CalVis));
+}
+
+// --- The clock window ---
+
+void TkvxForm::paintEvent(QPaintEvent*)
+{
+    FormPaint();
+#ifdef KALVEX_STARTUP_MARKER
+    // Bench builds only: the moment the clock is first on screen.
+    static bool marked = false;
+    if (!marked) {
+        marked = true;
+        qInfo("kalvex: clock painted");
+    }
+#endif
+}
+
+void TkvxForm::resizeEvent(QResizeEvent* event)
+{
+    DingClock->setGeometry(rect());
+    QWidget::resizeEvent(event);
+}
+
+// The clock passes the mouse on to the window, so both reach the handlers.
+void TkvxForm::mousePressEvent(QMouseEvent* event)
+{
+    ClockBaseImageMouseDown(event->buttons(), pointerInWindow(*event));
+}
+
+void TkvxForm::mouseMoveEvent(QMouseEvent* event)
+{
+    ClockBaseImageMouseMove(event->buttons(), pointerInWindow(*event));
+}
+
+// Taken from the pointer's place on the screen and the place last given to
+// the window, so that a window manager slow to report a move cannot make the
+// clock jump.
+QPoint TkvxForm::pointerInWindow(const QMouseEvent& event) const
+{
+    return event.globalPosition().toPoint() - geometry().topLeft();
+}
+
+void TkvxForm::contextMenuEvent(QContextMenuEvent* event)
+{
+    ClockPopupMenu->popup(event->globalPos());
+}
+
+void TkvxForm::HideItemClick()
+{
+    m_clockWindow.hide();
+    showTrayCaptions();
 }

@@ -1,8 +1,11 @@
 #pragma once
 
 #include "actions/StartupPass.h"
+#include "app/HelpViewer.h"
 #include "app/KvxEventActions.h"
 #include "app/KvxServices.h"
+#include "clock/Chimes.h"
+#include "clock/ClockWindow.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "platform/TimeOfDayClock.h"
@@ -11,15 +14,27 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 
-#include <QFont>
+#include <QPoint>
+#include <QSystemTrayIcon>
+#include <QTimer>
 #include <QWidget>
 
-// The main window: the desktop clock and the owner of everything long-lived.
-// It holds every setting as a member of its own name (inherited from
-// Settings), the event table, the alarm clock of the event chain and the
-// state shared by the windows, and offers the load, save and scheduling
-// operations; each of those is a short method that hands the work to the
-// settings store, the event store or the scheduler.
+class ClockPopupMenu;
+class DingClock;
+class KvxTrayIcon;
+class QMouseEvent;
+class TNoTask;
+class TrayPopupMenu;
+
+// The main window: on screen the desktop clock, and the owner of everything
+// long-lived. It holds every setting as a member of its own name (inherited
+// from Settings), the event table, the two clocks (the event chain's alarm
+// clock, and the visible clock whose alarm drives the chimes), the tray icon
+// and the menus, and the state shared by the windows, and offers the load,
+// save and scheduling operations; each of those is a short method that hands
+// the work to the settings store, the event store, the scheduler or the
+// chimes. The menu handlers change the settings in memory only; the clock
+// settings reach the registry at exit and with the other saves.
 class TkvxForm : public QWidget, public Settings, public SchedulerHost, public StartupPass {
     Q_OBJECT
 public:
@@ -44,16 +59,49 @@ public:
     void RunStartupEvents(NotificationSink& notifications) override;
     void ScheduleNextEvent() override;
     void kvxCheckDing() override;
+    void SayTime(int hour, int minute) { m_chimes.SayTime(hour, minute); }
+    void StrikeHours(int hour) { m_chimes.StrikeHours(hour); }
+    int ChimeKind() const { return m_chimes.ChimeKind(); }
 
     void DeleteCurrentEvent();
     const PendingEvent& pendingEvent() const { return m_scheduler.pendingEvent(); }
 
+    // The tray menu's handlers.
+    void ClockItemClick();
+    void HelpItemClick();
+    void DisItemClick();
+    void ShutItemClick();
+
+    // The clock window's handlers. Positions are within the window.
+    void ClockBaseImageMouseDown(Qt::MouseButtons buttons, const QPoint& pos)
+    {
+        m_clockWindow.ClockBaseImageMouseDown(buttons, pos);
+    }
+    void ClockBaseImageMouseMove(Qt::MouseButtons buttons, const QPoint& pos)
+    {
+        m_clockWindow.ClockBaseImageMouseMove(buttons, pos);
+    }
+    void FormPaint() { m_clockWindow.FormPaint(); }
+    void ClockPopupMenuPopup() { m_clockWindow.ClockPopupMenuPopup(); }
+    void HideItemClick();
+    void OnTopItemClick() { m_clockWindow.OnTopItemClick(); }
+    void SecItemClick() { m_clockWindow.SecItemClick(); }
+    void H24itemClick() { m_clockWindow.H24itemClick(); }
+    void FontItemClick() { m_clockWindow.FontItemClick(); }
+    void ColorItemClick() { m_clockWindow.ColorItemClick(); }
+
     ::EvTable EvTable;
     TimeOfDayClock AlarmClock;
+    ::DingClock* DingClock;
+    ::TrayPopupMenu* TrayPopupMenu;
+    // Replaced by a fresh icon when a notification area appears after
+    // start-up; always the current one.
+    ::KvxTrayIcon* KvxTrayIcon;
+    ::ClockPopupMenu* ClockPopupMenu;
+    TNoTask* NoTask;
     qint32 EventCount = 0;
     bool IsWindowsNT = false; // no privilege requests on this platform
     bool PropertiesOpen = false;
-    int ChimeKind = 0;
     bool CheckingMail = false;
     bool SendingMail = false;
     bool SyncingTime = false;
@@ -73,17 +121,33 @@ public:
 
 protected:
     void closeEvent(QCloseEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
     void FormDestroy();
     bool& busyFlag(BusyFlag flag);
+
+    void layOut();
+    void connectMenus();
+    void connectTrayIcon(::KvxTrayIcon* icon);
+    void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
+    void showTrayState();
+    void showTrayCaptions();
+    void enterTray();
+    void lookForTray();
+    QPoint pointerInWindow(const QMouseEvent& event) const;
 
     KvxServices m_services;
     SettingsStore m_settingsStore;
     EventStore m_eventStore;
     KvxEventActions m_actions;
     Scheduler m_scheduler;
-    // Stands for the desktop clock's font until the clock face is drawn;
-    // the clock settings write its name, not the ClockFName member.
-    QFont m_clockFont;
+    Chimes m_chimes;
+    ClockWindow m_clockWindow;
+    HelpViewer m_help;
+    QTimer m_trayWait;
 };

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QSessionManager>
+#include <QStandardPaths>
 #include <QWidget>
 
 #include <memory>
@@ -51,7 +52,9 @@ int main(int argc, char* argv[])
     FileHive hive(FileHive::defaultPath());
     QtUserMessages messages;
     QtSoundPlayer sound;
-    const KvxServices services{time, hive, messages, sound, programFolder()};
+    const QString helpFolder =
+        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
+    const KvxServices services{time, hive, messages, sound, programFolder(), helpFolder};
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;

@@ -2,66 +2,13 @@
 // program folder.
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
-#include "events/EventStore.h"
-#include "platform/MemoryHive.h"
-#include "platform/Registry.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/TimeSource.h"
-#include "settings/SettingsStore.h"
+#include "tests/app/FormFixture.h"
 
 #include <gtest/gtest.h>
 
-#include <QApplication>
 #include <QFile>
-#include <QTemporaryDir>
 
 namespace {
-
-const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
-
-class NoMessages : public UserMessages {
-public:
-    void registryError() override { ++errors; }
-    int errors = 0;
-};
-
-// Writes an event file of named one-time notifications into folder.
-void writeEvents(const QString& folder, const QStringList& names)
-{
-    EvTable table;
-    for (const QString& name : names) {
-        table.append();
-        table.setString(EvField::EvName, name);
-        table.setDate(EvField::EvDate, QDate(2027, 2, 1));
-        table.post();
-    }
-    ASSERT_TRUE(EventStore(table, folder).SaveEvents());
-}
-
-class FormTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        static int argc = 1;
-        static char name[] = "test_app";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
-    }
-
-    KvxServices services() { return KvxServices{time, hive, messages, sound, folder.path()}; }
-    std::optional<qint32> storedInteger(const QString& name)
-    {
-        Registry reg(hive);
-        return reg.openKey(kKey, false) ? reg.readInteger(name) : std::nullopt;
-    }
-
-    FakeTimeSource time;
-    MemoryHive hive;
-    NoMessages messages;
-    FakeSoundPlayer sound;
-    QTemporaryDir folder;
-};
 
 TEST_F(FormTest, FirstStartWritesTheDefaultsAndFindsNoEvents)
 {

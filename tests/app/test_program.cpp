@@ -15,6 +15,8 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QPoint>
+#include <QRect>
 
 #include <csignal>
 
@@ -151,6 +153,54 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT,
                          [](const auto& info) {
                              return std::string(info.param == SIGTERM ? "SIGTERM" : info.param == SIGINT ? "SIGINT" : "SIGHUP");
                          });
+
+// The clock shown at start-up from a hand-edited hive: an unusable font size
+// and a place off the screen are repaired, and what the clock really used
+// comes back at exit. The offscreen platform has one 800 by 600 screen.
+TEST_F(ProgramTest, ShownClockTakesItsPlaceFromTheSettingsAndRepairsBadOnes)
+{
+    const struct {
+        const char* name;
+        qint32 left, top, fontSize;
+        QRect expectedPlaces; // where ClockLeft/ClockTop may come back
+        qint32 expectedSize;
+    } cases[] = {
+        {"on the screen", 120, 80, 14, QRect(120, 80, 1, 1), 14},
+        {"off the screen, font too large", 50000, -50000, 500, QRect(0, 0, 800, 600), 200},
+    };
+    for (const auto& c : cases) {
+        QProcess* first = kvx.start();
+        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        ASSERT_TRUE(finishes(first));
+        {
+            FileHive hive(kvx.hivePath());
+            Registry reg(hive);
+            ASSERT_TRUE(reg.openKey(kKey, false));
+            for (const auto& [name, value] : {std::pair{"ClockVisible", 1}, {"ClockLeft", c.left}, {"ClockTop", c.top},
+                                              {"ClockFSize", c.fontSize}})
+                ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), value)) << name;
+        }
+
+        QProcess* p = kvx.start();
+        ASSERT_FALSE(finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        ASSERT_TRUE(finishes(p));
+        EXPECT_EQ(p->exitCode(), 0) << c.name;
+        const QByteArray err = p->readAllStandardError();
+        EXPECT_EQ(err.count("no notification area"), 1) << c.name << err.constData();
+
+        FileHive hive(kvx.hivePath());
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kKey, false));
+        const QPoint place(reg.readInteger(QStringLiteral("ClockLeft")).value_or(-1),
+                           reg.readInteger(QStringLiteral("ClockTop")).value_or(-1));
+        EXPECT_TRUE(c.expectedPlaces.contains(place)) << c.name << ": " << place.x() << "," << place.y();
+        EXPECT_EQ(reg.readInteger(QStringLiteral("ClockFSize")).value_or(-1), c.expectedSize) << c.name;
+        EXPECT_EQ(reg.readBool(QStringLiteral("ClockVisible")).value_or(false), true) << c.name;
+        EXPECT_EQ(reg.readBool(QStringLiteral("ClockOnTop")).value_or(true), false) << c.name;
+    }
+}
 
 TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
 {

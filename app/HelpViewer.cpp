@@ -1,0 +1,41 @@
+#include "app/HelpViewer.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QUrl>
+
+HelpViewer::HelpViewer(QString folder)
+    : m_folder(std::move(folder))
+{
+}
+
+bool HelpViewer::showContents()
+{
+    if (!unpack()) {
+        qWarning("Kalvex!: cannot unpack the help pages into %s", qUtf8Printable(m_folder));
+        return false;
+    }
+    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("index.html"))));
+}
+
+// The pages are written afresh each time, so that they always match the
+// program that opens them.
+bool HelpViewer::unpack()
+{
+    if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
+        return false;
+    QDirIterator pages(QStringLiteral(":/help"), QDir::Files);
+    bool any = false;
+    while (pages.hasNext()) {
+        const QString source = pages.next();
+        const QString target = QDir(m_folder).filePath(pages.fileName());
+        QFile::remove(target);
+        if (!QFile::copy(source, target))
+            return false;
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        any = true;
+    }
+    return any;
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+// The main window built in-process, with a hive in memory, fake time and
+// sound, and temporary program and help folders.
+#include "app/KvxServices.h"
+#include "events/EvTable.h"
+#include "events/EventStore.h"
+#include "platform/FakeSoundPlayer.h"
+#include "platform/MemoryHive.h"
+#include "platform/Registry.h"
+#include "platform/TimeSource.h"
+#include "settings/UserMessages.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QLocale>
+#include <QTemporaryDir>
+
+#include <optional>
+
+inline const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
+
+// Writes an event file of named one-time notifications into folder, all on
+// one date and time of day.
+inline void writeEvents(const QString& folder, const QStringList& names, QDate date = QDate(2027, 2, 1),
+                        QTime timeOfDay = QTime(0, 0))
+{
+    EvTable table;
+    for (const QString& name : names) {
+        table.append();
+        table.setString(EvField::EvName, name);
+        table.setDate(EvField::EvDate, date);
+        table.setTime(EvField::EvTime, timeOfDay);
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder).SaveEvents());
+}
+
+class NoMessages : public UserMessages {
+public:
+    void registryError() override { ++errors; }
+    int errors = 0;
+};
+
+class FormTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        static int argc = 1;
+        static char name[] = "test_app";
+        static char* argv[] = {name, nullptr};
+        if (!qApp)
+            new QApplication(argc, argv);
+        // The 12-hour display's designators are "AM" and "PM".
+        QLocale::setDefault(QLocale::c());
+    }
+
+    KvxServices services() { return KvxServices{time, hive, messages, sound, folder.path(), helpFolder.path()}; }
+    std::optional<qint32> storedInteger(const QString& name)
+    {
+        Registry reg(hive);
+        return reg.openKey(kKey, false) ? reg.readInteger(name) : std::nullopt;
+    }
+    std::optional<QString> storedString(const QString& name)
+    {
+        Registry reg(hive);
+        return reg.openKey(kKey, false) ? reg.readString(name) : std::nullopt;
+    }
+    // Writes values into an existing key; run a form once first to create
+    // it with every default, as loading stops at the first missing value.
+    void store(std::initializer_list<std::pair<const char*, qint32>> values)
+    {
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kKey, true));
+        for (const auto& [name, value] : values)
+            ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), value)) << name;
+    }
+
+    FakeTimeSource time;
+    MemoryHive hive;
+    NoMessages messages;
+    FakeSoundPlayer sound;
+    QTemporaryDir folder;
+    QTemporaryDir helpFolder;
+};

@@ -1,0 +1,299 @@
+// The tray icon and its menu on the real main window: items, captions in
+// every state, disabling and enabling, the clock item, help, exit, the
+// double click, and a desktop without a notification area.
+#include "app/HelpViewer.h"
+#include "app/KvxTrayIcon.h"
+#include "app/TkvxForm.h"
+#include "app/TrayPopupMenu.h"
+#include "clock/ClockPopupMenu.h"
+#include "tests/app/FormFixture.h"
+
+#include <gtest/gtest.h>
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTimer>
+#include <QUrl>
+
+namespace {
+
+class TrayTest : public FormTest {
+protected:
+    void TearDown() override { KvxTrayIcon::setTrayAvailableForTests(std::nullopt); }
+
+    static QImage iconImage(const QIcon& icon) { return icon.pixmap(16, 16).toImage().convertToFormat(QImage::Format_ARGB32); }
+    static QImage resourceImage(const char* name)
+    {
+        return QImage(QStringLiteral(":/icons/") + QLatin1String(name)).convertToFormat(QImage::Format_ARGB32);
+    }
+};
+
+TEST_F(TrayTest, MenuHoldsEveryItemInOrderWithPropertiesAsDefault)
+{
+    TkvxForm form(services());
+    const TrayPopupMenu& menu = *form.TrayPopupMenu;
+    const struct {
+        const char* name;
+        QString caption; // empty for a separator
+        bool enabled;
+    } items[] = {
+        {"PropItem", "&Properties...", false}, {"WizItem", "&Wizard...", false}, {"Sep1", "", true},
+        {"ClockItem", "Show &clock", true},    {"StickItem", "Show stick&er", false},
+        {"CalItem", "Show calen&dar", false},  {"Sep4", "", true},
+        {"HelpItem", "&Help", true},           {"AboutItem", "&About...", false},
+        {"Sep3", "", true},                    {"DisItem", "Disab&le", true},
+        {"ShutItem", "E&xit", true},
+    };
+    const QList<QAction*> actions = menu.actions();
+    ASSERT_EQ(actions.size(), int(std::size(items)));
+    for (int i = 0; i < actions.size(); ++i) {
+        EXPECT_EQ(actions[i]->objectName(), QLatin1String(items[i].name));
+        EXPECT_EQ(actions[i]->isSeparator(), items[i].caption.isEmpty()) << items[i].name;
+        if (!items[i].caption.isEmpty()) {
+            EXPECT_EQ(actions[i]->text(), items[i].caption) << items[i].name;
+        }
+        EXPECT_EQ(actions[i]->isEnabled(), items[i].enabled) << items[i].name;
+    }
+    EXPECT_EQ(menu.defaultAction(), menu.PropItem);
+    EXPECT_EQ(form.KvxTrayIcon->objectName(), QStringLiteral("KvxTrayIcon"));
+    EXPECT_EQ(form.KvxTrayIcon->contextMenu(), form.TrayPopupMenu);
+}
+
+TEST_F(TrayTest, CaptionsIconAndHintFollowTheStoredSettings)
+{
+    const struct {
+        const char* name;
+        qint32 clockVisible, secVisible, h24, showSticker, calVis, disable;
+        QString clock, sec, h24Caption, stick, cal, dis, hint;
+        const char* icon;
+    } cases[] = {
+        {"defaults", 0, 1, 1, 0, 0, 0, "Show &clock", "Hide &seconds", "1&2-hour format", "Show stick&er",
+         "Show calen&dar", "Disab&le", "Kalvex!", "KVX_ICON_ENABLED"},
+        {"everything shown, disabled", 1, 1, 1, 1, 1, 1, "Hide &clock", "Hide &seconds", "1&2-hour format",
+         "Hide stick&er", "Hide calen&dar", "Enab&le", "Kalvex! (disabled)", "KVX_ICON_DISABLED"},
+        {"no seconds, 12-hour", 1, 0, 0, 0, 1, 0, "Hide &clock", "Show &seconds", "&24-hour format",
+         "Show stick&er", "Hide calen&dar", "Disab&le", "Kalvex!", "KVX_ICON_ENABLED"},
+    };
+    { TkvxForm first(services()); } // creates the key
+    for (const auto& c : cases) {
+        store({{"ClockVisible", c.clockVisible}, {"SecVisible", c.secVisible}, {"24hour", c.h24},
+               {"ShowSticker", c.showSticker}, {"CalVis", c.calVis}, {"Disable", c.disable}});
+        TkvxForm form(services());
+        EXPECT_EQ(form.TrayPopupMenu->ClockItem->text(), c.clock) << c.name;
+        EXPECT_EQ(form.ClockPopupMenu->SecItem->text(), c.sec) << c.name;
+        EXPECT_EQ(form.ClockPopupMenu->H24item->text(), c.h24Caption) << c.name;
+        EXPECT_EQ(form.TrayPopupMenu->StickItem->text(), c.stick) << c.name;
+        EXPECT_EQ(form.TrayPopupMenu->CalItem->text(), c.cal) << c.name;
+        EXPECT_EQ(form.TrayPopupMenu->DisItem->text(), c.dis) << c.name;
+        EXPECT_EQ(form.KvxTrayIcon->toolTip(), c.hint) << c.name;
+        const QImage expected = resourceImage(c.icon);
+        ASSERT_EQ(expected.size(), QSize(16, 16)) << c.icon << " is not compiled in";
+        EXPECT_EQ(iconImage(form.KvxTrayIcon->icon()), expected) << c.name;
+        EXPECT_EQ(form.isVisible(), c.clockVisible != 0) << c.name;
+    }
+    EXPECT_NE(resourceImage("KVX_ICON_ENABLED"), resourceImage("KVX_ICON_DISABLED"));
+}
+
+TEST_F(TrayTest, DisablingLeavesTheAlarmAndEnablingArmsItForTheNextEvent)
+{
+    // 09:00 now; one event at 10:00 today.
+    writeEvents(folder.path(), {QStringLiteral("standup")}, time.now().date(), QTime(10, 0));
+    { TkvxForm first(services()); }
+    store({{"Disable", 1}});
+    {
+        TkvxForm form(services());
+        form.ScheduleNextEvent();
+        EXPECT_FALSE(form.AlarmClock.isEnabled()) << "nothing is armed while disabled";
+
+        form.DisItemClick();
+        EXPECT_FALSE(form.Disable);
+        EXPECT_EQ(form.TrayPopupMenu->DisItem->text(), QStringLiteral("Disab&le"));
+        EXPECT_EQ(form.KvxTrayIcon->toolTip(), QStringLiteral("Kalvex!"));
+        EXPECT_EQ(iconImage(form.KvxTrayIcon->icon()), resourceImage("KVX_ICON_ENABLED"));
+        EXPECT_TRUE(form.pendingEvent().NotificationText.startsWith(QStringLiteral("standup")));
+        EXPECT_TRUE(form.AlarmClock.isEnabled());
+        EXPECT_EQ(form.AlarmClock.alarmTime(), QTime(10, 0));
+
+        form.DisItemClick();
+        EXPECT_TRUE(form.Disable);
+        EXPECT_EQ(form.TrayPopupMenu->DisItem->text(), QStringLiteral("Enab&le"));
+        EXPECT_EQ(form.KvxTrayIcon->toolTip(), QStringLiteral("Kalvex! (disabled)"));
+        EXPECT_EQ(iconImage(form.KvxTrayIcon->icon()), resourceImage("KVX_ICON_DISABLED"));
+        EXPECT_TRUE(form.AlarmClock.isEnabled()) << "disabling leaves the alarm alone";
+    }
+    EXPECT_EQ(storedInteger(QStringLiteral("Disable")), 1);
+    TkvxForm restarted(services());
+    EXPECT_EQ(restarted.TrayPopupMenu->DisItem->text(), QStringLiteral("Enab&le"));
+}
+
+TEST_F(TrayTest, ClockItemShowsAndHidesTheClock)
+{
+    { TkvxForm first(services()); }
+    store({{"ClockOnTop", 1}});
+    {
+        TkvxForm form(services());
+        ASSERT_FALSE(form.isVisible());
+        form.overrideWindowFlags(form.windowFlags() & ~Qt::WindowStaysOnTopHint);
+        form.ClockItemClick();
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint)) << "shown on top when ClockOnTop";
+        EXPECT_TRUE(form.ClockVisible);
+        EXPECT_EQ(form.TrayPopupMenu->ClockItem->text(), QStringLiteral("Hide &clock"));
+
+        form.ClockItemClick();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.ClockVisible);
+        EXPECT_EQ(form.TrayPopupMenu->ClockItem->text(), QStringLiteral("Show &clock"));
+
+        form.ClockItemClick();
+        form.ClockPopupMenu->HideItem->trigger();
+        EXPECT_FALSE(form.isVisible());
+        EXPECT_FALSE(form.ClockVisible);
+        EXPECT_EQ(form.TrayPopupMenu->ClockItem->text(), QStringLiteral("Show &clock"));
+    }
+    EXPECT_EQ(storedInteger(QStringLiteral("ClockVisible")), 0);
+    TkvxForm restarted(services());
+    EXPECT_FALSE(restarted.isVisible());
+    EXPECT_EQ(restarted.TrayPopupMenu->ClockItem->text(), QStringLiteral("Show &clock"));
+}
+
+TEST_F(TrayTest, DoubleClickRunsPropertiesOnlyWhileItIsEnabled)
+{
+    TkvxForm form(services());
+    QSignalSpy properties(form.TrayPopupMenu->PropItem, &QAction::triggered);
+    emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(properties.count(), 0);
+    form.TrayPopupMenu->PropItem->setEnabled(true);
+    emit form.KvxTrayIcon->activated(QSystemTrayIcon::Trigger);
+    EXPECT_EQ(properties.count(), 0) << "a single click does nothing";
+    emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(properties.count(), 1);
+}
+
+// Stands in for the web browser.
+class Browser : public QObject {
+    Q_OBJECT
+public slots:
+    void openUrl(const QUrl& url) { opened.append(url); }
+
+public:
+    QList<QUrl> opened;
+};
+
+TEST_F(TrayTest, HelpOpensTheUnpackedContentsPageInTheBrowser)
+{
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    TkvxForm form(services());
+    form.TrayPopupMenu->HelpItem->trigger();
+    form.TrayPopupMenu->HelpItem->trigger(); // again over the pages already there
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(browser.opened.size(), 2);
+    const QString page = browser.opened.first().toLocalFile();
+    EXPECT_EQ(page, helpFolder.filePath(QStringLiteral("index.html")));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("<h1>Kalvex! Help</h1>"));
+}
+
+TEST_F(TrayTest, HelpThatCannotBeUnpackedOpensNothing)
+{
+    QFile blocker(helpFolder.filePath(QStringLiteral("file")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    HelpViewer help(blocker.fileName() + QStringLiteral("/help")); // below a regular file
+    EXPECT_FALSE(help.showContents());
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+    EXPECT_TRUE(browser.opened.isEmpty());
+}
+
+TEST_F(TrayTest, ExitEndsTheMessageLoop)
+{
+    TkvxForm form(services());
+    QTimer::singleShot(0, form.TrayPopupMenu->ShutItem, &QAction::trigger);
+    QTimer guard; // ends a loop that the item failed to end; gone with the test
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// Collects the warnings printed while it lives.
+class WarningLog {
+public:
+    WarningLog() { s_lines = &m_lines; m_previous = qInstallMessageHandler(&WarningLog::handle); }
+    ~WarningLog()
+    {
+        qInstallMessageHandler(m_previous);
+        s_lines = nullptr;
+    }
+    int count(const QString& part) const { return int(m_lines.filter(part).size()); }
+
+private:
+    static void handle(QtMsgType, const QMessageLogContext&, const QString& message)
+    {
+        if (s_lines)
+            s_lines->append(message);
+    }
+    static inline QStringList* s_lines = nullptr;
+    QStringList m_lines;
+    QtMessageHandler m_previous = nullptr;
+};
+
+TEST_F(TrayTest, WithoutANotificationAreaTheProgramWaitsForOneAndSaysSoOnce)
+{
+    KvxTrayIcon::setTrayAvailableForTests(false);
+    WarningLog log;
+    TkvxForm form(services());
+    EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
+    EXPECT_FALSE(form.KvxTrayIcon->isVisible());
+    auto* wait = form.findChild<QTimer*>(QStringLiteral("KvxTrayWait"));
+    ASSERT_NE(wait, nullptr);
+    ASSERT_TRUE(wait->isActive());
+
+    // Still none at the next look: nothing changes, nothing more is said.
+    const ::KvxTrayIcon* first = form.KvxTrayIcon;
+    QSignalSpy looked(wait, &QTimer::timeout);
+    wait->start(0);
+    ASSERT_TRUE(looked.wait(2000));
+    EXPECT_EQ(form.KvxTrayIcon, first);
+    EXPECT_TRUE(wait->isActive());
+    EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
+
+    form.DisItemClick(); // the state changes while waiting
+    KvxTrayIcon::setTrayAvailableForTests(true);
+    wait->start(0);
+    for (int i = 0; i < 50 && form.KvxTrayIcon == first; ++i)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    ASSERT_NE(form.KvxTrayIcon, first);
+    EXPECT_TRUE(form.KvxTrayIcon->isVisible());
+    EXPECT_FALSE(wait->isActive());
+    EXPECT_EQ(form.KvxTrayIcon->objectName(), QStringLiteral("KvxTrayIcon"));
+    EXPECT_EQ(form.KvxTrayIcon->contextMenu(), form.TrayPopupMenu);
+    EXPECT_EQ(form.KvxTrayIcon->toolTip(), QStringLiteral("Kalvex! (disabled)"));
+    EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
+
+    // The fresh icon answers a double click like the first one.
+    QSignalSpy properties(form.TrayPopupMenu->PropItem, &QAction::triggered);
+    form.TrayPopupMenu->PropItem->setEnabled(true);
+    emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
+    EXPECT_EQ(properties.count(), 1);
+}
+
+TEST_F(TrayTest, WithANotificationAreaTheIconEntersItAtOnce)
+{
+    KvxTrayIcon::setTrayAvailableForTests(true);
+    WarningLog log;
+    TkvxForm form(services());
+    EXPECT_TRUE(form.KvxTrayIcon->isVisible());
+    EXPECT_EQ(log.count(QStringLiteral("no notification area")), 0);
+}
+
+} // namespace
+
+#include "test_tray.moc"
