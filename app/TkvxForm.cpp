@@ -92,9 +92,11 @@ void TkvxForm::layOut()
 void TkvxForm::connectMenus()
 {
     // The items whose windows do not exist yet stay disabled.
-    for (QAction* item : {TrayPopupMenu->PropItem, TrayPopupMenu->WizItem, TrayPopupMenu->StickItem,
-                          TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
+    for (QAction* item : {TrayPopupMenu->StickItem, TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
         item->setEnabled(false);
+    connect(TrayPopupMenu->PropItem, &QAction::triggered, this, &TkvxForm::PropItemClick);
+    connect(TrayPopupMenu->WizItem, &QAction::triggered, this, &TkvxForm::WizItemClick);
+    connect(&EvTable, &EvTable::afterScroll, this, &TkvxForm::EvTableAfterScroll);
     connect(TrayPopupMenu->ClockItem, &QAction::triggered, this, &TkvxForm::ClockItemClick);
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
@@ -197,12 +199,6 @@ void TkvxForm::kvxCheckDing()
 void TkvxForm::DeleteCurrentEvent()
 {
     m_scheduler.DeleteCurrentEvent();
-}
-
-void TkvxForm::eventsPageChanged()
-{
-    // FIXME: refresh the Properties dialog's events page once it exists;
-    // until then PropertiesOpen is never set.
 }
 
 void TkvxForm::showStartupMessage(const QString& EvName, bool firstSoundPending)

@@ -1,10 +1,11 @@
 #pragma once
 
 #include "actions/StartupPass.h"
-#include "app/HelpViewer.h"
+#include "app/BrowserHelpViewer.h"
 #include "app/KvxEventActions.h"
 #include "app/KvxServices.h"
 #include "clock/Chimes.h"
+#include "editing/QtOpenFileChooser.h"
 #include "clock/ClockWindow.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
@@ -24,6 +25,7 @@ class DingClock;
 class KvxTrayIcon;
 class QMouseEvent;
 class TNoTask;
+class TcfgForm;
 class TrayPopupMenu;
 
 // The main window: on screen the desktop clock, and the owner of everything
@@ -67,6 +69,12 @@ public:
     const PendingEvent& pendingEvent() const { return m_scheduler.pendingEvent(); }
 
     // The tray menu's handlers.
+    // The editors: the Properties dialog and the wizard, each shown modally
+    // between a snapshot of the events and a fresh scheduling.
+    void PropItemClick();
+    void WizItemClick();
+    void EvTableAfterScroll();
+
     void ClockItemClick();
     void HelpItemClick();
     void DisItemClick();
@@ -137,6 +145,7 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void showTrayState();
     void showTrayCaptions();
+    void setEditorsEnabled(bool enabled);
     void enterTray();
     void lookForTray();
     QPoint pointerInWindow(const QMouseEvent& event) const;
@@ -148,6 +157,8 @@ private:
     Scheduler m_scheduler;
     Chimes m_chimes;
     ClockWindow m_clockWindow;
-    HelpViewer m_help;
+    BrowserHelpViewer m_help;
+    QtOpenFileChooser m_files;
+    TcfgForm* m_cfgForm = nullptr; // while the Properties dialog is open
     QTimer m_trayWait;
 };

@@ -16,7 +16,9 @@
 #include <QApplication>
 #include <QLocale>
 #include <QTemporaryDir>
+#include <QTimer>
 
+#include <functional>
 #include <optional>
 
 inline const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
@@ -35,6 +37,22 @@ inline void writeEvents(const QString& folder, const QStringList& names, QDate d
         table.post();
     }
     ASSERT_TRUE(EventStore(table, folder).SaveEvents());
+}
+
+// Answers the next modal dialog once it is open: a test starts the dialog
+// after this call, and the answer runs inside the dialog's own loop.
+inline void answerNextModal(std::function<void(QWidget*)> answer)
+{
+    auto* poll = new QTimer(qApp);
+    poll->setInterval(10);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, answer = std::move(answer)] {
+        if (QWidget* dialog = QApplication::activeModalWidget()) {
+            poll->stop();
+            poll->deleteLater();
+            answer(dialog);
+        }
+    });
+    poll->start();
 }
 
 class NoMessages : public UserMessages {

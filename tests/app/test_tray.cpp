@@ -1,7 +1,7 @@
 // The tray icon and its menu on the real main window: items, captions in
 // every state, disabling and enabling, the clock item, help, exit, the
 // double click, and a desktop without a notification area.
-#include "app/HelpViewer.h"
+#include "app/BrowserHelpViewer.h"
 #include "app/KvxTrayIcon.h"
 #include "app/TkvxForm.h"
 #include "app/TrayPopupMenu.h"
@@ -39,7 +39,7 @@ TEST_F(TrayTest, MenuHoldsEveryItemInOrderWithPropertiesAsDefault)
         QString caption; // empty for a separator
         bool enabled;
     } items[] = {
-        {"PropItem", "&Properties...", false}, {"WizItem", "&Wizard...", false}, {"Sep1", "", true},
+        {"PropItem", "&Properties...", true},  {"WizItem", "&Wizard...", true},   {"Sep1", "", true},
         {"ClockItem", "Show &clock", true},    {"StickItem", "Show stick&er", false},
         {"CalItem", "Show calen&dar", false},  {"Sep4", "", true},
         {"HelpItem", "&Help", true},           {"AboutItem", "&About...", false},
@@ -163,11 +163,13 @@ TEST_F(TrayTest, DoubleClickRunsPropertiesOnlyWhileItIsEnabled)
 {
     TkvxForm form(services());
     QSignalSpy properties(form.TrayPopupMenu->PropItem, &QAction::triggered);
+    form.TrayPopupMenu->PropItem->setEnabled(false); // as while an editor is open
     emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(properties.count(), 0);
     form.TrayPopupMenu->PropItem->setEnabled(true);
     emit form.KvxTrayIcon->activated(QSystemTrayIcon::Trigger);
     EXPECT_EQ(properties.count(), 0) << "a single click does nothing";
+    answerNextModal([](QWidget* dialog) { dialog->close(); });
     emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(properties.count(), 1);
 }
@@ -206,7 +208,7 @@ TEST_F(TrayTest, HelpThatCannotBeUnpackedOpensNothing)
     blocker.close();
     Browser browser;
     QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
-    HelpViewer help(blocker.fileName() + QStringLiteral("/help")); // below a regular file
+    BrowserHelpViewer help(blocker.fileName() + QStringLiteral("/help")); // below a regular file
     EXPECT_FALSE(help.showContents());
     QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(browser.opened.isEmpty());
@@ -280,7 +282,7 @@ TEST_F(TrayTest, WithoutANotificationAreaTheProgramWaitsForOneAndSaysSoOnce)
 
     // The fresh icon answers a double click like the first one.
     QSignalSpy properties(form.TrayPopupMenu->PropItem, &QAction::triggered);
-    form.TrayPopupMenu->PropItem->setEnabled(true);
+    answerNextModal([](QWidget* dialog) { dialog->close(); });
     emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(properties.count(), 1);
 }

@@ -1,4 +1,4 @@
-#include "app/HelpViewer.h"
+#include "app/BrowserHelpViewer.h"
 
 #include <QDesktopServices>
 #include <QDir>
@@ -6,23 +6,26 @@
 #include <QFile>
 #include <QUrl>
 
-HelpViewer::HelpViewer(QString folder)
+BrowserHelpViewer::BrowserHelpViewer(QString folder)
     : m_folder(std::move(folder))
 {
 }
 
-bool HelpViewer::showContents()
+bool BrowserHelpViewer::showPage(const QString& anchor)
 {
     if (!unpack()) {
         qWarning("Kalvex!: cannot unpack the help pages into %s", qUtf8Printable(m_folder));
         return false;
     }
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("index.html"))));
+    QUrl page = QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("index.html")));
+    if (!anchor.isEmpty())
+        page.setFragment(anchor);
+    return QDesktopServices::openUrl(page);
 }
 
 // The pages are written afresh each time, so that they always match the
 // program that opens them.
-bool HelpViewer::unpack()
+bool BrowserHelpViewer::unpack()
 {
     if (m_folder.isEmpty() || !QDir().mkpath(m_folder))
         return false;

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "platform/HelpViewer.h"
+
+#include <QString>
+
+// The program's help: HTML pages compiled into the program, unpacked into a
+// folder of their own and opened in the desktop's web browser. A help
+// context is an anchor on the page ("#context-15").
+class BrowserHelpViewer : public HelpViewer {
+public:
+    // folder receives the pages; it is made when missing.
+    explicit BrowserHelpViewer(QString folder);
+
+    void showHelpContents() override { showContents(); }
+    void showHelpContext(int context) override { showPage(QStringLiteral("context-%1").arg(context)); }
+
+    // False when the pages could not be unpacked or the desktop could not
+    // open them; the browser reports the rest.
+    bool showContents() { return showPage(QString()); }
+    QString folder() const { return m_folder; }
+
+private:
+    bool showPage(const QString& anchor);
+    bool unpack();
+
+    QString m_folder;
+};

@@ -1,0 +1,79 @@
+// The main window's frames around its two editors, and the refresh of the
+// Properties dialog while events fire underneath it.
+#include "app/TkvxForm.h"
+
+#include "app/TrayPopupMenu.h"
+#include "editing/EditingContext.h"
+#include "editing/TcfgForm.h"
+#include "editing/TkvxWizForm.h"
+
+#include <QAction>
+
+void TkvxForm::setEditorsEnabled(bool enabled)
+{
+    // Only one editor at a time, and each only once.
+    TrayPopupMenu->PropItem->setEnabled(enabled);
+    TrayPopupMenu->WizItem->setEnabled(enabled);
+}
+
+void TkvxForm::PropItemClick()
+{
+    if (!TrayPopupMenu->PropItem->isEnabled())
+        return;
+    SaveEventsSnapshot();
+    setEditorsEnabled(false);
+    PropertiesOpen = true;
+    const EditingContext context{EvTable, *this, EventCount, m_services.sound, m_services.time, m_help, m_files,
+                                 ScrollBarWidth};
+    bool accepted = false;
+    {
+        TcfgForm cfgForm(context, this);
+        m_cfgForm = &cfgForm;
+        accepted = cfgForm.exec() == QDialog::Accepted;
+        m_cfgForm = nullptr;
+        PropertiesOpen = false;
+    }
+    if (accepted) {
+        // FIXME: copy the settings pages into the members once they exist.
+        SaveSettings();
+        SaveEvents();
+        SaveClockSettings();
+    } else {
+        RestoreEventsSnapshot();
+    }
+    ScheduleNextEvent();
+    kvxCheckDing();
+    setEditorsEnabled(true);
+}
+
+void TkvxForm::WizItemClick()
+{
+    setEditorsEnabled(false);
+    SaveEventsSnapshot();
+    {
+        TkvxWizForm kvxWizForm(m_services.time, m_files, m_help, this);
+        if (kvxWizForm.exec() == QDialog::Accepted) {
+            kvxWizForm.appendEvent(EvTable);
+            ++EventCount;
+            SaveEvents();
+            ScheduleNextEvent();
+        }
+    }
+    setEditorsEnabled(true);
+}
+
+void TkvxForm::EvTableAfterScroll()
+{
+    if (PropertiesOpen && m_cfgForm && !EvTable.isEmpty())
+        m_cfgForm->ShowCurrentEvent();
+}
+
+void TkvxForm::eventsPageChanged()
+{
+    if (!PropertiesOpen || !m_cfgForm)
+        return;
+    if (EventCount == 0)
+        m_cfgForm->ShowNoEvents();
+    else
+        m_cfgForm->ShowCurrentEvent();
+}

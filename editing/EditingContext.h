@@ -1,0 +1,27 @@
+#pragma once
+
+#include <QtGlobal>
+
+class EvTable;
+class HelpViewer;
+class OpenFileChooser;
+class SoundPlayer;
+class TimeSource;
+struct Settings;
+
+// What the Properties dialog works on and with, all owned by the main
+// window: the event table edited in place, the settings (the dialog writes
+// the sort order into Index at once), the event count that Add and Remove
+// keep in step, and the services for sound tests, "now", help and
+// open-file dialogs.
+struct EditingContext {
+    EvTable& table;
+    Settings& settings;
+    qint32& eventCount;
+    SoundPlayer& sound;
+    const TimeSource& time;
+    HelpViewer& help;
+    OpenFileChooser& files;
+    // Width of the system's vertical scroll bar, as the main window read it.
+    int scrollBarWidth = 0;
+};

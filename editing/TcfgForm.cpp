@@ -1,0 +1,130 @@
+#include "editing/TcfgForm.h"
+
+#include "editing/CfgEventsPage.h"
+#include "editing/CfgEventsSheet.h"
+#include "editing/CfgWidgets.h"
+#include "platform/HelpViewer.h"
+
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QStyle>
+#include <QTabWidget>
+#include <QVBoxLayout>
+
+TcfgForm::TcfgForm(const EditingContext& context, QWidget* parent)
+    : QDialog(parent, CfgWidgets::fixedDialogFlags())
+    , m_help(context.help)
+{
+    setObjectName(QStringLiteral("cfgForm"));
+    setWindowTitle(QStringLiteral("Properties"));
+    setFixedSize(626, 491);
+
+    buildPages(context);
+    buildButtons();
+
+    // F1 opens the dialog's own topic.
+    auto* help = new QShortcut(QKeySequence::HelpContents, this);
+    connect(help, &QShortcut::activated, this, [this] { m_help.showHelpContext(kHelpContext); });
+
+    m_eventsPage->loadPage();
+}
+
+TcfgForm::~TcfgForm() = default;
+
+void TcfgForm::buildPages(const EditingContext& context)
+{
+    cfgPageControl = new QTabWidget(this);
+    cfgPageControl->setObjectName(QStringLiteral("cfgPageControl"));
+    cfgEventsSheet = new CfgEventsSheet(context.table, context.settings, context.scrollBarWidth, cfgPageControl);
+    cfgPageControl->addTab(
+        cfgEventsSheet, style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Events"));
+    m_eventsPage = new CfgEventsPage(context, *cfgEventsSheet, this);
+    // FIXME: the settings pages hold no controls yet; OK takes nothing from them.
+    cfgParamSheet
+        = addSettingsPage(QStringLiteral("cfgParamSheet"), QStringLiteral("Parameters"), QStyle::SP_MediaVolume);
+    cfgStickerSheet
+        = addSettingsPage(QStringLiteral("cfgStickerSheet"), QStringLiteral("Sticker"), QStyle::SP_FileDialogInfoView);
+    cfgConnectSheet
+        = addSettingsPage(QStringLiteral("cfgConnectSheet"), QStringLiteral("Connection"), QStyle::SP_DriveNetIcon);
+    cfgPageControl->setCurrentIndex(EventsPage);
+}
+
+QWidget* TcfgForm::addSettingsPage(const QString& name, const QString& title, QStyle::StandardPixmap icon)
+{
+    auto* page = new QWidget(cfgPageControl);
+    page->setObjectName(name);
+    cfgPageControl->addTab(page, style()->standardIcon(icon), title);
+    return page;
+}
+
+void TcfgForm::buildButtons()
+{
+    cfgOkButton = new QPushButton(QStringLiteral("OK"), this);
+    cfgOkButton->setObjectName(QStringLiteral("cfgOkButton"));
+    cfgOkButton->setDefault(true);
+    cfgCancelButton = new QPushButton(QStringLiteral("Cancel"), this);
+    cfgCancelButton->setObjectName(QStringLiteral("cfgCancelButton"));
+    cfgHelpButton = new QPushButton(QStringLiteral("Help"), this);
+    cfgHelpButton->setObjectName(QStringLiteral("cfgHelpButton"));
+    connect(cfgOkButton, &QPushButton::clicked, this, &QDialog::accept);
+    connect(cfgCancelButton, &QPushButton::clicked, this, &QDialog::reject);
+    connect(cfgHelpButton, &QPushButton::clicked, this, &TcfgForm::cfgHelpButtonClick);
+
+    auto* buttons = new QHBoxLayout;
+    buttons->addStretch(1);
+    buttons->addWidget(cfgOkButton);
+    buttons->addWidget(cfgCancelButton);
+    buttons->addWidget(cfgHelpButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 8, 8, 8);
+    layout->addWidget(cfgPageControl, 1);
+    layout->addLayout(buttons);
+}
+
+void TcfgForm::ShowCurrentEvent()
+{
+    m_eventsPage->ShowCurrentEvent();
+}
+
+void TcfgForm::ShowNoEvents()
+{
+    m_eventsPage->ShowNoEvents();
+}
+
+int TcfgForm::helpContextOfPage(int page)
+{
+    switch (page) {
+    case ParametersPage:
+        return 17;
+    case StickerPage:
+        return 40;
+    case ConnectionPage:
+        return 14;
+    default:
+        return 12;
+    }
+}
+
+void TcfgForm::cfgHelpButtonClick()
+{
+    m_help.showHelpContext(helpContextOfPage(cfgPageControl->currentIndex()));
+}
+
+void TcfgForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does not close the dialog; Cancel and the close box do.
+    if (event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+void TcfgForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    CfgWidgets::centreOnScreen(this);
+}

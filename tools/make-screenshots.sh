@@ -1,0 +1,16 @@
+#!/bin/bash
+# Builds the screenshot program and photographs the dialogs into
+# docs/screenshots/ on the offscreen platform, in the Fusion style and the
+# C.UTF-8 locale, so that the pictures come out the same on every machine.
+#
+# usage: tools/make-screenshots.sh [BUILD-DIR [FOLDER]]
+#        (defaults: build/screenshots, docs/screenshots)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build/screenshots}
+folder=${2:-docs/screenshots}
+if [ ! -f "$build/CMakeCache.txt" ]; then
+  cmake -S . -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVEX_TESTS=OFF -DKALVEX_BENCH=OFF
+fi
+cmake --build "$build" --target kvx_screenshots
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$build/bin/kvx_screenshots" "$folder"
