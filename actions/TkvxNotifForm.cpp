@@ -1,6 +1,7 @@
 #include "actions/TkvxNotifForm.h"
 
 #include "actions/StartupPass.h"
+#include "platform/ScreenCentring.h"
 
 #include <QFontMetrics>
 #include <QGuiApplication>
@@ -67,7 +68,7 @@ void TkvxNotifForm::setVisible(bool visible)
 {
     // Later openings keep the place where the user left the window.
     if (visible && !m_placed) {
-        centreOnScreen();
+        ::centreOnScreen(this);
         m_placed = true;
     }
     QWidget::setVisible(visible);
@@ -84,15 +85,3 @@ void TkvxNotifForm::appendLine(const QString& line)
     kvxList->addItem(item);
 }
 
-void TkvxNotifForm::centreOnScreen()
-{
-    const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!target)
-        return;
-    // The native window knows its frame, where the platform can tell it
-    // before the window is mapped, so the whole frame is centred.
-    create();
-    QRect frame = frameGeometry();
-    frame.moveCenter(target->geometry().center());
-    move(frame.topLeft());
-}

@@ -25,7 +25,6 @@ public:
 
 private:
     void appendLine(const QString& line);
-    void centreOnScreen();
 
     bool m_placed = false;
 };

@@ -34,6 +34,4 @@ public:
 
     // Window flags of a dialog with a fixed border and only a close box.
     static Qt::WindowFlags fixedDialogFlags();
-    // Puts a window in the middle of the screen it is on.
-    static void centreOnScreen(QWidget* window);
 };

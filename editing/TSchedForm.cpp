@@ -3,6 +3,7 @@
 #include "editing/CfgWidgets.h"
 #include "platform/HelpViewer.h"
 #include "events/EvTable.h"
+#include "platform/ScreenCentring.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -161,5 +162,5 @@ void TSchedForm::keyPressEvent(QKeyEvent* event)
 void TSchedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    CfgWidgets::centreOnScreen(this);
+    centreOnScreen(this);
 }

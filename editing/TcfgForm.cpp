@@ -4,6 +4,7 @@
 #include "editing/CfgEventsSheet.h"
 #include "editing/CfgWidgets.h"
 #include "platform/HelpViewer.h"
+#include "platform/ScreenCentring.h"
 
 #include <QHBoxLayout>
 #include <QKeyEvent>
@@ -126,5 +127,5 @@ void TcfgForm::keyPressEvent(QKeyEvent* event)
 void TcfgForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    CfgWidgets::centreOnScreen(this);
+    centreOnScreen(this);
 }

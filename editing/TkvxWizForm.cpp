@@ -6,6 +6,7 @@
 #include "editing/WizPicture.h"
 #include "editing/WizardFlow.h"
 #include "platform/TimeSource.h"
+#include "platform/ScreenCentring.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -56,7 +57,7 @@ TkvxWizForm::TkvxWizForm(const TimeSource& time, OpenFileChooser& files, HelpVie
     connectHandlers();
     loadStartValues(now);
     goToPage(WizardFlow::Welcome);
-    centreOnScreen();
+    ::centreOnScreen(this);
 }
 
 void TkvxWizForm::buildFrame()
@@ -126,19 +127,6 @@ void TkvxWizForm::loadStartValues(const QDateTime& now)
     pages->wizDatePicker->setDate(now.date());
     pages->FinDatePicker->setDate(now.date());
     pages->wizTimePicker->setTime(now.time());
-}
-
-void TkvxWizForm::centreOnScreen()
-{
-    const QScreen* target = screen() ? screen() : QGuiApplication::primaryScreen();
-    if (!target)
-        return;
-    // Created first so that the frame is known where the platform can tell
-    // it before the window is mapped, and the whole frame is centred.
-    create();
-    QRect frame = frameGeometry();
-    frame.moveCenter(target->geometry().center());
-    move(frame.topLeft());
 }
 
 EventType TkvxWizForm::chosenType() const

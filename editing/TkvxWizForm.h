@@ -53,7 +53,6 @@ private:
     void buildButtons();
     void connectHandlers();
     void loadStartValues(const QDateTime& now);
-    void centreOnScreen();
     void goToPage(int page);
 
     void wizNextButtonClick();
