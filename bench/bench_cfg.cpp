@@ -30,40 +30,11 @@
 #include <memory>
 #include <time.h>
 
+#include "bench/BenchTiming.h"
+
 namespace {
 
 constexpr int kRuns = 7;
-
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuNowMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-// The median of several runs, wall-clock and CPU time apart; prepare runs
-// untimed before each.
-Timing median(const std::function<void()>& work, const std::function<void()>& prepare)
-{
-    std::vector<double> walls;
-    std::vector<double> cpus;
-    for (int i = 0; i < kRuns; ++i) {
-        prepare();
-        const double cpuStart = cpuNowMs();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        walls.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-        cpus.push_back(cpuNowMs() - cpuStart);
-    }
-    std::sort(walls.begin(), walls.end());
-    std::sort(cpus.begin(), cpus.end());
-    return { walls[walls.size() / 2], cpus[cpus.size() / 2] };
-}
 
 class NoHelp final : public HelpViewer {
 public:
@@ -145,20 +116,20 @@ int main(int argc, char* argv[])
         dialog->show();
         QApplication::processEvents();
     };
-    const Timing snapshot = median([&] { store.SaveEventsSnapshot(); }, [] {});
-    const Timing opening = median(open, [&] {
+    const Timing snapshot = median(kRuns, [&] { store.SaveEventsSnapshot(); }, [] {});
+    const Timing opening = median(kRuns, open, [&] {
         dialog.reset();
         table.setActiveIndex(EvIndex::ANameIndex);
         table.first();
     });
 
     // The dialog stays open; each click switches the order, as a user would.
-    const Timing nameTitle = median([&] { clickTitle(*dialog, 0); }, [] {});
-    const Timing dateTitle = median([&] { clickTitle(*dialog, 1); }, [&] { clickTitle(*dialog, 0); });
-    const Timing timeTitle = median([&] { clickTitle(*dialog, 2); }, [&] { clickTitle(*dialog, 1); });
+    const Timing nameTitle = median(kRuns, [&] { clickTitle(*dialog, 0); }, [] {});
+    const Timing dateTitle = median(kRuns, [&] { clickTitle(*dialog, 1); }, [&] { clickTitle(*dialog, 0); });
+    const Timing timeTitle = median(kRuns, [&] { clickTitle(*dialog, 2); }, [&] { clickTitle(*dialog, 1); });
     // Add and Remove change the number of rows, which rebuilds the grid.
-    const Timing add = median([&] { clickButton(*dialog, "cfgAddButton"); }, [] { });
-    const Timing remove = median([&] { clickButton(*dialog, "cfgRemoveButton"); }, [] { });
+    const Timing add = median(kRuns, [&] { clickButton(*dialog, "cfgAddButton"); }, [] { });
+    const Timing remove = median(kRuns, [&] { clickButton(*dialog, "cfgRemoveButton"); }, [] { });
 
     std::printf("events: %d; medians of %d runs, milliseconds (goal < 300 each)\n\n", table.recordCount(), kRuns);
     std::printf("%-52s %9s %9s\n", "operation", "wall", "cpu");

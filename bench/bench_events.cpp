@@ -24,48 +24,11 @@
 #include <time.h>
 #include <unistd.h>
 
+#include "bench/BenchTiming.h"
+
 namespace {
 
 constexpr int kRuns = 5;
-
-// Wall-clock and CPU time of one piece of work, in milliseconds. On a busy
-// machine the CPU time is the steadier figure.
-struct Timing {
-    double wall = 0;
-    double cpu = 0;
-};
-
-double cpuNowMs()
-{
-    timespec ts {};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
-    return double(ts.tv_sec) * 1e3 + double(ts.tv_nsec) / 1e6;
-}
-
-Timing timeOnce(const std::function<void()>& work)
-{
-    const double cpuStart = cpuNowMs();
-    const auto start = std::chrono::steady_clock::now();
-    work();
-    return {std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count(),
-        cpuNowMs() - cpuStart};
-}
-
-// The median of several runs; prepare runs untimed before each.
-Timing median(const std::function<void()>& work, const std::function<void()>& prepare = {})
-{
-    std::vector<Timing> times;
-    for (int i = 0; i < kRuns; ++i) {
-        if (prepare)
-            prepare();
-        times.push_back(timeOnce(work));
-    }
-    std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.wall < b.wall; });
-    Timing result = times[times.size() / 2];
-    std::sort(times.begin(), times.end(), [](const Timing& a, const Timing& b) { return a.cpu < b.cpu; });
-    result.cpu = times[times.size() / 2].cpu;
-    return result;
-}
 
 // Drops a file from the page cache, so the next read comes from the disk.
 void evict(const QString& path)
@@ -202,22 +165,22 @@ int main(int argc, char* argv[])
     const qint64 rssAfter = statusKiB("VmRSS:");
 
     EventStore store(table, temp.path());
-    const Timing save = median([&] { store.SaveEvents(); });
+    const Timing save = median(kRuns, [&] { store.SaveEvents(); });
     const QByteArray bytes = rawRead(store.eventFilePath());
     // LoadEvents as at start-up: into an empty table, made (and the previous
     // one freed) before the clock starts.
     std::unique_ptr<EvTable> fresh;
     const auto newTable = [&] { fresh = std::make_unique<EvTable>(); };
     const auto loadEvents = [&] { EventStore(*fresh, temp.path()).LoadEvents(); };
-    const Timing load = median(loadEvents, newTable);
-    const Timing loadCold = median(loadEvents, [&] { newTable(); evict(store.eventFilePath()); });
+    const Timing load = median(kRuns, loadEvents, newTable);
+    const Timing loadCold = median(kRuns, loadEvents, [&] { newTable(); evict(store.eventFilePath()); });
     std::vector<EvRecord> decoded;
-    const Timing decode = median([&] { EvFileCodec::decode(bytes, decoded); }, [&] { decoded.clear(); });
+    const Timing decode = median(kRuns, [&] { EvFileCodec::decode(bytes, decoded); }, [&] { decoded.clear(); });
     EvTable& loaded = *fresh;
     const QString rawPath = QDir(temp.path()).filePath("raw.bin");
-    const Timing rawWriteTime = median([&] { rawWrite(rawPath, bytes); });
-    const Timing rawReadTime = median([&] { rawRead(rawPath); });
-    const Timing rawReadCold = median([&] { rawRead(rawPath); }, [&] { evict(rawPath); });
+    const Timing rawWriteTime = median(kRuns, [&] { rawWrite(rawPath, bytes); });
+    const Timing rawReadTime = median(kRuns, [&] { rawRead(rawPath); });
+    const Timing rawReadCold = median(kRuns, [&] { rawRead(rawPath); }, [&] { evict(rawPath); });
 
     std::printf("events: %d, file: %lld bytes (%.1f bytes per event), folder: %s\n", table.recordCount(),
         qlonglong(bytes.size()), double(bytes.size()) / count, qPrintable(temp.path()));
@@ -233,7 +196,7 @@ int main(int argc, char* argv[])
     for (int i = 0; i < EvIndexOrder::kCount; ++i) {
         const EvIndex target = static_cast<EvIndex>(i);
         const EvIndex other = static_cast<EvIndex>((i + 3) % EvIndexOrder::kCount);
-        const Timing t = median([&] { loaded.setActiveIndex(target); }, [&] { loaded.setActiveIndex(other); });
+        const Timing t = median(kRuns, [&] { loaded.setActiveIndex(target); }, [&] { loaded.setActiveIndex(other); });
         worst = std::max(worst, t.wall);
         std::printf("  %-12s wall %7.2f ms  cpu %7.2f ms\n", qPrintable(EvIndexOrder::name(target)), t.wall, t.cpu);
     }

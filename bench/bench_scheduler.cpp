@@ -26,6 +26,8 @@
 #include <cstdio>
 #include <functional>
 
+#include "bench/BenchTiming.h"
+
 namespace {
 
 const QDateTime kNow(QDate(2025, 6, 15), QTime(12, 0));
@@ -69,18 +71,11 @@ struct Rig {
     }
 };
 
-// Times `work` after `prepare` (not timed) and returns the median.
+// The median wall-clock time of `work`, with `prepare` (not timed) before
+// each run.
 double medianMs(int runs, const std::function<void()>& prepare, const std::function<void()>& work)
 {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        prepare();
-        const auto start = std::chrono::steady_clock::now();
-        work();
-        times.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
+    return median(runs, work, prepare).wall;
 }
 
 // A table like a heavy user's: mostly notifications, a quarter recurring
