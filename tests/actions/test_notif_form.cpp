@@ -13,6 +13,7 @@
 #include <QStringList>
 #include <QTest>
 #include <QTimer>
+#include "tests/common/TestApplication.h"
 
 namespace {
 
@@ -48,11 +49,7 @@ class NotifFormTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_actions";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
     }
 
     RecordingPass pass;

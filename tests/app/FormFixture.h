@@ -20,6 +20,7 @@
 
 #include <functional>
 #include <optional>
+#include "tests/common/TestApplication.h"
 
 inline const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
 
@@ -65,11 +66,7 @@ class FormTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_app";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
         // The 12-hour display's designators are "AM" and "PM".
         QLocale::setDefault(QLocale::c());
     }

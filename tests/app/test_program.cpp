@@ -19,6 +19,7 @@
 #include <QRect>
 
 #include <csignal>
+#include "tests/common/TestApplication.h"
 
 namespace {
 
@@ -59,11 +60,7 @@ class ProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_program";
-        static char* argv[] = {name, nullptr};
-        if (!QCoreApplication::instance())
-            new QCoreApplication(argc, argv);
+        ensureTestApplication<QCoreApplication>();
     }
     void SetUp() override { ASSERT_TRUE(kvx.isValid()) << "could not copy the program from " << qPrintable(KalvexProcess::binDir()); }
     KalvexProcess kvx;

@@ -2,15 +2,12 @@
 
 #include <QApplication>
 #include <QLocale>
+#include "tests/common/TestApplication.h"
 
 // One application object for the clock's widget tests, in the C locale so
 // that the designators are "AM" and "PM" whatever the machine says.
 inline void ensureClockTestApp()
 {
-    static int argc = 1;
-    static char name[] = "test_clock_window";
-    static char* argv[] = {name, nullptr};
-    if (!qApp)
-        new QApplication(argc, argv);
+    ensureTestApplication<QApplication>();
     QLocale::setDefault(QLocale::c());
 }

@@ -16,6 +16,7 @@
 #include <QTest>
 
 #include <memory>
+#include "tests/common/TestApplication.h"
 
 // Records the help topics asked for.
 class RecordingHelpViewer final : public HelpViewer {
@@ -33,11 +34,7 @@ class CfgFixture : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_cfg";
-        static char* argv[] = { name, nullptr };
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
     }
 
     EditingContext context() { return EditingContext { table, settings, eventCount, sound, time, help, files, 16 }; }

@@ -17,6 +17,7 @@
 
 #include <memory>
 #include <vector>
+#include "tests/common/TestApplication.h"
 
 // Keeps the help requests.
 class RecordingHelp : public HelpViewer {
@@ -34,11 +35,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_wizard";
-        static char* argv[] = { name, nullptr };
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
     }
 
     void SetUp() override

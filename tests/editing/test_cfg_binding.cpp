@@ -13,6 +13,7 @@
 #include <QPlainTextEdit>
 #include <QSpinBox>
 #include <QTimeEdit>
+#include "tests/common/TestApplication.h"
 
 namespace {
 
@@ -22,11 +23,7 @@ class BindingTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_cfg";
-        static char* argv[] = { name, nullptr };
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
     }
 
     quint64 add(const QString& name, QDate date, int months = 0)

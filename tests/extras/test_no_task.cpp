@@ -8,6 +8,7 @@
 #include <QShowEvent>
 #include <QWidget>
 #include <QWindow>
+#include "tests/common/TestApplication.h"
 
 namespace {
 
@@ -30,11 +31,7 @@ class NoTaskTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        static int argc = 1;
-        static char name[] = "test_extras";
-        static char* argv[] = {name, nullptr};
-        if (!qApp)
-            new QApplication(argc, argv);
+        ensureTestApplication<QApplication>();
     }
 
     static Qt::WindowType typeOf(const QWidget& w) { return w.windowType(); }
