@@ -46,14 +46,15 @@ bool EventStore::SaveEvents()
 
 bool EventStore::SaveEventsSnapshot()
 {
-    return saveTo(snapshotFilePath());
+    m_snapshotWritten = saveTo(snapshotFilePath());
+    return m_snapshotWritten;
 }
 
 int EventStore::RestoreEventsSnapshot()
 {
     std::vector<EvRecord> records;
-    QString error;
-    if (EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
+    QString error = QStringLiteral("no snapshot was written when editing began");
+    if (m_snapshotWritten && EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
         m_table.replaceRecords(std::move(records));
     else
         qWarning("Kalvex!: cannot restore the event snapshot: %s", qPrintable(error));

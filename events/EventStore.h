@@ -25,8 +25,10 @@ public:
     bool SaveEvents();
     // As SaveEvents, to the snapshot file.
     bool SaveEventsSnapshot();
-    // Replaces the table's content with the snapshot; when the snapshot is
-    // missing or unreadable the table keeps what it holds. Returns the
+    // Replaces the table's content with the snapshot that the last
+    // SaveEventsSnapshot wrote. When that one failed, or the snapshot is
+    // missing or unreadable, the table keeps what it holds: an older kb.dat
+    // left by an earlier run or opening is never brought back. Returns the
     // table's record count afterwards either way.
     int RestoreEventsSnapshot();
 
@@ -35,4 +37,5 @@ private:
 
     EvTable& m_table;
     QString m_folder;
+    bool m_snapshotWritten = false; // by the last SaveEventsSnapshot
 };

@@ -1,3 +1,4 @@
+#include "events/EvFile.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "tests/events/QtPrinters.h"
@@ -169,11 +170,44 @@ TEST_F(Store, SnapshotHoldsTheTableAsItWasWhenTaken)
     addEvent(table, "a");
     ASSERT_TRUE(store.SaveEventsSnapshot());
     addEvent(table, "b"); // a wizard that appends after the snapshot
-    EvTable snapshot;
-    EventStore other(snapshot, dir.path());
-    EXPECT_EQ(other.RestoreEventsSnapshot(), 1);
-    EXPECT_EQ(names(snapshot), std::vector<QString>({"a"}));
+    std::vector<EvRecord> snapshot;
+    ASSERT_EQ(EvFile::read(path("kb.dat"), snapshot), EvFile::ReadStatus::Ok);
+    ASSERT_EQ(snapshot.size(), 1u);
+    EXPECT_EQ(snapshot[0].text(EvField::EvName), "a");
     EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
+}
+
+TEST_F(Store, RestoreNeverBringsBackASnapshotOlderThanTheLastOpening)
+{
+    // kb.dat from an earlier run, and one from an earlier opening in this run.
+    {
+        EvTable earlier;
+        addEvent(earlier, "from an earlier run");
+        ASSERT_TRUE(EventStore(earlier, dir.path()).SaveEventsSnapshot());
+    }
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 0); // nothing taken by this store yet
+    addEvent(table, "old");
+    ASSERT_TRUE(store.SaveEventsSnapshot());
+    const QByteArray older = contents(path("kb.dat"));
+
+    // The next opening cannot write its snapshot (a full disk).
+    table.append();
+    table.setString(EvField::EvMMBody, QString(100000, QLatin1Char('b')));
+    table.post();
+    {
+        FileSizeLimit limit(4096);
+        EXPECT_FALSE(store.SaveEventsSnapshot());
+    }
+    EXPECT_EQ(contents(path("kb.dat")), older);
+    addEvent(table, "added in the dialog");
+    WarningCatcher catcher;
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 3); // Cancel keeps the table as it is
+    EXPECT_EQ(catcher.warnings().size(), 1);
+
+    // A later opening whose snapshot is written restores it again.
+    ASSERT_TRUE(store.SaveEventsSnapshot());
+    addEvent(table, "undone");
+    EXPECT_EQ(store.RestoreEventsSnapshot(), 3);
 }
 
 TEST_F(Store, SaveIntoAFolderThatCannotBeWrittenDoesNothingQuietly)
