@@ -1,0 +1,28 @@
+#pragma once
+
+#include <QByteArray>
+#include <QByteArrayView>
+
+// One protocol conversation with a server, without a socket: the bytes the
+// server sends go in, the bytes to send back come out. The socket work
+// (TcpExchange) stays thin, and every conversation can be tested on a
+// transcript.
+//
+// A conversation is over when there is nothing more to say or wait for;
+// whether it reached its goal (succeeded) is a separate question, because a
+// goal reached before the good-bye stays reached when the good-bye fails.
+class Conversation {
+public:
+    virtual ~Conversation() = default;
+
+    // May the conversation begin at all? When not, no connection is opened.
+    virtual bool canStart() const { return true; }
+    // The server sent these bytes; returns what to send to it next (often
+    // nothing: wait for more).
+    virtual QByteArray received(QByteArrayView bytes) = 0;
+    // The server closed the connection.
+    virtual void closed() = 0;
+
+    virtual bool isOver() const = 0;
+    virtual bool succeeded() const = 0;
+};

@@ -1,0 +1,32 @@
+#include "net/LineConversation.h"
+
+QByteArray LineConversation::received(QByteArrayView bytes)
+{
+    if (m_over)
+        return {};
+    m_replyBytes += bytes.size();
+    m_reader.append(bytes);
+    while (!m_over && m_out.isEmpty()) {
+        std::optional<QByteArray> line = m_reader.takeLine();
+        if (!line)
+            break;
+        onLine(*line);
+    }
+    const bool outOfTurn = !m_out.isEmpty() && m_reader.hasPending();
+    if (m_reader.overflowed() || m_replyBytes > kMaxReplyBytes || outOfTurn)
+        finish();
+    if (m_over)
+        return {};
+    return std::exchange(m_out, {});
+}
+
+void LineConversation::send(const QByteArray& command)
+{
+    sendRaw(command + "\r\n");
+}
+
+void LineConversation::sendRaw(const QByteArray& bytes)
+{
+    m_out += bytes;
+    m_replyBytes = 0;
+}

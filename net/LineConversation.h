@@ -1,0 +1,42 @@
+#pragma once
+
+#include "net/Conversation.h"
+#include "net/LineReader.h"
+
+// A conversation in text lines, in which the client speaks only after a
+// whole reply (POP3, SMTP). Subclasses judge one line at a time and answer
+// through send(), succeed() and finish().
+//
+// The server must wait for each command: bytes that arrive after a reply
+// that the client has to answer, before the answer is sent, belong to a
+// command that was never sent, and end the conversation. So do a line
+// longer than LineReader allows and a reply of more than kMaxReplyBytes.
+class LineConversation : public Conversation {
+public:
+    static constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
+
+    QByteArray received(QByteArrayView bytes) final;
+    void closed() final { finish(); }
+    bool isOver() const final { return m_over; }
+    bool succeeded() const final { return m_succeeded; }
+
+protected:
+    // One reply line without its line end.
+    virtual void onLine(const QByteArray& line) = 0;
+
+    // A command: the text and CR LF.
+    void send(const QByteArray& command);
+    // Bytes that go out exactly as given.
+    void sendRaw(const QByteArray& bytes);
+    // The conversation reached its goal; it may still go on to say good-bye.
+    void succeed() { m_succeeded = true; }
+    // Nothing more to say or to wait for.
+    void finish() { m_over = true; }
+
+private:
+    LineReader m_reader;
+    QByteArray m_out;
+    qsizetype m_replyBytes = 0; // received since the last command
+    bool m_over = false;
+    bool m_succeeded = false;
+};

@@ -1,0 +1,152 @@
+#include "net/MailComposer.h"
+
+#include "net/ProtocolText.h"
+#include "net/QuotedPrintable.h"
+
+#include <QList>
+#include <QStringList>
+
+namespace {
+
+// RFC 5322, 2.1.1: a line holds at most 998 characters before its CR LF.
+constexpr qsizetype kMaxLine = 998;
+// Bytes of UTF-8 per encoded word: 45 bytes make 60 of base64, and with
+// "=?utf-8?B?" and "?=" the word keeps within the 75 of RFC 2047.
+constexpr qsizetype kWordBytes = 45;
+
+bool isAscii(const QString& text)
+{
+    for (const QChar c : text) {
+        if (c.unicode() > 0x7F)
+            return false;
+    }
+    return true;
+}
+
+// The body's lines, whatever line breaks it used; a break at the very end
+// ends the last line rather than starting an empty one.
+QList<QByteArray> bodyLines(const QString& body)
+{
+    QString text = body;
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    if (text.endsWith(QLatin1Char('\n')))
+        text.chop(1);
+    QList<QByteArray> lines;
+    if (body.isEmpty())
+        return lines;
+    const QStringList parts = text.split(QLatin1Char('\n'));
+    lines.reserve(parts.size());
+    for (const QString& part : parts)
+        lines.append(part.toUtf8());
+    return lines;
+}
+
+bool fitsLineLimit(const QList<QByteArray>& lines)
+{
+    for (const QByteArray& line : lines) {
+        if (line.size() > kMaxLine)
+            return false;
+    }
+    return true;
+}
+
+// RFC 2047 encoded words, cut between characters, folded onto lines of
+// their own.
+QByteArray encodedWords(const QString& text)
+{
+    const QByteArray utf8 = text.toUtf8();
+    QByteArray out;
+    qsizetype pos = 0;
+    while (pos < utf8.size()) {
+        qsizetype end = qMin(pos + kWordBytes, utf8.size());
+        while (end < utf8.size() && (quint8(utf8.at(end)) & 0xC0) == 0x80)
+            --end; // not inside a character
+        if (!out.isEmpty())
+            out += "\r\n ";
+        out += "=?utf-8?B?" + utf8.mid(pos, end - pos).toBase64() + "?=";
+        pos = end;
+    }
+    return out;
+}
+
+void appendStuffed(QByteArray& out, const QByteArray& line)
+{
+    if (line.startsWith('.'))
+        out += '.';
+    out += line;
+    out += "\r\n";
+}
+
+} // namespace
+
+std::optional<QByteArray> MailComposer::compose(const Mail& mail)
+{
+    const QByteArray from = mail.from.toUtf8();
+    const QByteArray to = mail.to.toUtf8();
+    if (!ProtocolText::isOneLine(from) || !ProtocolText::isOneLine(to) || !ProtocolText::isOneLine(mail.subject.toUtf8()))
+        return std::nullopt;
+
+    const QList<QByteArray> lines = bodyLines(mail.body);
+    const bool ascii = isAscii(mail.subject) && isAscii(mail.body);
+    const bool quoted = !ascii || !fitsLineLimit(lines);
+
+    QByteArray out;
+    out.reserve(mail.body.size() * (quoted ? 3 : 1) + 1024);
+    out += "From: <" + from + ">\r\n";
+    out += "Date: " + dateText(mail.date) + "\r\n";
+    out += "To: " + to + "\r\n";
+    if (!mail.subject.isEmpty())
+        out += "Subject: " + (isAscii(mail.subject) ? mail.subject.toUtf8() : encodedWords(mail.subject)) + "\r\n";
+    out += QByteArray("X-Mailer: ") + kMailer + "\r\n";
+    out += "Mime-Version: 1.0\r\n";
+    out += "Content-Type: text/plain;" + QByteArray(24, ' ') + (ascii ? "charset=us-ascii" : "charset=utf-8") + "\r\n";
+    if (quoted)
+        out += "Content-Transfer-Encoding: quoted-printable\r\n";
+    out += "\r\n";
+    for (const QByteArray& line : lines) {
+        if (!quoted) {
+            appendStuffed(out, line);
+            continue;
+        }
+        for (const QByteArray& wireLine : QuotedPrintable::encodeLine(line))
+            appendStuffed(out, wireLine);
+    }
+    out += ".\r\n";
+    return out;
+}
+
+QString MailComposer::recipientOf(const QString& to)
+{
+    const qsizetype open = to.indexOf(QLatin1Char('<'));
+    if (open >= 0) {
+        const qsizetype close = to.indexOf(QLatin1Char('>'), open + 1);
+        return to.mid(open + 1, close < 0 ? -1 : close - open - 1).trimmed();
+    }
+    const qsizetype colon = to.indexOf(QLatin1Char(':'));
+    if (colon >= 0) {
+        const qsizetype next = to.indexOf(QLatin1Char(':'), colon + 1);
+        return to.mid(colon + 1, next < 0 ? -1 : next - colon - 1).trimmed();
+    }
+    return to.trimmed();
+}
+
+QByteArray MailComposer::dateText(const QDateTime& date)
+{
+    static const char* const kDays[] = {"Mon", "Tue", "Wed", "Thu", "Fri", "Sat", "Sun"};
+    static const char* const kMonths[] = {
+        "Jan", "Feb", "Mar", "Apr", "May", "Jun", "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+    const QDate day = date.date();
+    const QTime time = date.time();
+    const int offset = date.offsetFromUtc() / 60;
+    const int absOffset = qAbs(offset);
+    return QStringLiteral("%1, %2 %3 %4 %5 %6%7")
+        .arg(QLatin1String(kDays[day.dayOfWeek() - 1]))
+        .arg(day.day(), 2, 10, QLatin1Char('0'))
+        .arg(QLatin1String(kMonths[day.month() - 1]))
+        .arg(day.year(), 4, 10, QLatin1Char('0'))
+        .arg(time.toString(QStringLiteral("HH:mm:ss")))
+        .arg(offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        .arg(absOffset / 60 * 100 + absOffset % 60, 4, 10, QLatin1Char('0'))
+        .toLatin1();
+}

@@ -1,0 +1,70 @@
+#include "net/Pop3Conversation.h"
+
+#include "net/ProtocolText.h"
+
+#include <limits>
+
+Pop3Conversation::Pop3Conversation(const QString& user, const QString& password)
+    : m_user(user.toUtf8())
+    , m_password(password.toUtf8())
+{
+}
+
+bool Pop3Conversation::canStart() const
+{
+    return !m_user.isEmpty() && !m_password.isEmpty() && ProtocolText::isOneLine(m_user)
+        && ProtocolText::isOneLine(m_password);
+}
+
+bool Pop3Conversation::isGood(QByteArrayView reply)
+{
+    return ProtocolText::word(reply, 0).contains("+OK");
+}
+
+qint32 Pop3Conversation::countOf(QByteArrayView statReply)
+{
+    const QByteArrayView word = ProtocolText::word(statReply, 1);
+    if (word.isEmpty() || word.size() > 10)
+        return 0;
+    qint64 count = 0;
+    for (const char c : word) {
+        if (c < '0' || c > '9')
+            return 0;
+        count = count * 10 + (c - '0');
+    }
+    return count > std::numeric_limits<qint32>::max() ? 0 : qint32(count);
+}
+
+void Pop3Conversation::onLine(const QByteArray& line)
+{
+    if (m_step == Step::Quit) {
+        finish();
+        return;
+    }
+    if (!isGood(line)) {
+        finish();
+        return;
+    }
+    switch (m_step) {
+    case Step::Greeting:
+        send("USER " + m_user);
+        m_step = Step::User;
+        break;
+    case Step::User:
+        send("PASS " + m_password);
+        m_step = Step::Pass;
+        break;
+    case Step::Pass:
+        send("STAT");
+        m_step = Step::Stat;
+        break;
+    case Step::Stat:
+        m_count = countOf(line);
+        succeed();
+        send("QUIT");
+        m_step = Step::Quit;
+        break;
+    case Step::Quit:
+        break;
+    }
+}

@@ -1,0 +1,12 @@
+#include "net/TimeClient.h"
+
+#include "net/TcpExchange.h"
+#include "net/TimeConversation.h"
+
+std::optional<QDateTime> TimeClient::serverTime() const
+{
+    TimeConversation conversation;
+    if (!TcpExchange::run(m_server, conversation))
+        return std::nullopt;
+    return TimeConversation::toDateTime(conversation.seconds());
+}
