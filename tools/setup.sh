@@ -10,6 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   dovecot-pop3d exim4-daemon-light xinetd faketime
+  dbus python3-dbusmock xdg-utils
 )
 
 missing=()

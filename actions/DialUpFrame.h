@@ -1,0 +1,62 @@
+#pragma once
+
+#include "platform/DialUp.h"
+
+#include <QList>
+#include <QtGlobal>
+
+#include <exception>
+#include <utility>
+
+struct Settings;
+
+// The frame of every network action: the dial-up connections are listed
+// before the network work, and when BreakRC is on, a connection that
+// appeared meanwhile (the line the work made the system dial) is hung up
+// afterwards, whether the work succeeded or not. Connections that were up
+// before are left alone.
+//
+// One frame per firing: each keeps its own two lists, so a firing let in
+// by the network wait uses lists of its own. Run it inside the action's
+// busy flag, so that the hang-up comes before the flag is cleared and
+// before the action shows anything.
+class DialUpFrame {
+public:
+    DialUpFrame(DialUp& dialUp, const Settings& settings);
+
+    // RecordConnections, work(), HangUpNewConnection.
+    template <typename Work>
+    void run(Work&& work)
+    {
+        RecordConnections();
+        try {
+            std::forward<Work>(work)();
+        } catch (const std::exception& error) {
+            // The action's failures are its own; the line must still be
+            // hung up.
+            workFailed(error);
+        }
+        HangUpNewConnection();
+    }
+
+    // Lists the connections before the work; runs whether or not BreakRC is
+    // on. A listing that fails counts no connection.
+    void RecordConnections();
+    // With BreakRC on, lists them again and hangs up the connection listed
+    // last if there are more than before. At most one is hung up, chosen by
+    // the count alone: the two lists are not compared.
+    void HangUpNewConnection();
+
+    quint32 beforeCount() const { return m_beforeCount; }
+    quint32 afterCount() const { return m_afterCount; }
+
+private:
+    static void workFailed(const std::exception& error);
+
+    DialUp& m_dialUp;
+    const Settings& m_settings;
+    QList<DialUp::Connection> m_before;
+    QList<DialUp::Connection> m_after;
+    quint32 m_beforeCount = 0;
+    quint32 m_afterCount = 0;
+};
