@@ -8,6 +8,8 @@
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
 #include "extras/TNoTask.h"
+#include "editing/TcfgForm.h"
+#include "extras/TStickerForm.h"
 
 #include <QCloseEvent>
 #include <QCoreApplication>
@@ -94,6 +96,7 @@ void TkvxForm::connectMenus()
     // The items whose windows do not exist yet stay disabled.
     for (QAction* item : {TrayPopupMenu->StickItem, TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
         item->setEnabled(false);
+    connect(TrayPopupMenu->StickItem, &QAction::triggered, this, &TkvxForm::StickItemClick);
     connect(TrayPopupMenu->PropItem, &QAction::triggered, this, &TkvxForm::PropItemClick);
     connect(TrayPopupMenu->WizItem, &QAction::triggered, this, &TkvxForm::WizItemClick);
     connect(&EvTable, &EvTable::afterScroll, this, &TkvxForm::EvTableAfterScroll);
@@ -145,9 +148,11 @@ void TkvxForm::SaveClockSettings()
     m_settingsStore.SaveClockSettings(*this, DingClock->font().family());
 }
 
+// The face name comes from the sticker's font: its font commands do not
+// update the StickerFName member.
 void TkvxForm::SaveStickerSettings()
 {
-    m_settingsStore.SaveStickerSettings(*this, StickerFName);
+    m_settingsStore.SaveStickerSettings(*this, StickerForm ? StickerForm->stickerFont().family() : StickerFName);
 }
 
 void TkvxForm::SaveCalendarPosition()
@@ -310,7 +315,9 @@ void TkvxForm::ShutItemClick()
 void TkvxForm::showTrayCaptions()
 {
     TrayPopupMenu->ClockItem->setText(TrayCaptions::ClockItem(ClockVisible));
-    TrayPopupMenu->StickItem->setText(TrayCaptions::StickItem(ShowSticker));
+    // ShowSticker only says how the sticker starts; after that the item
+    // follows the window.
+    TrayPopupMenu->StickItem->setText(TrayCaptions::StickItem(StickerForm ? StickerForm->isVisible() : ShowSticker));
     TrayPopupMenu->CalItem->setText(TrayCaptions::CalItem(CalVis));
 }
 
@@ -363,4 +370,45 @@ void TkvxForm::HideItemClick()
 {
     m_clockWindow.hide();
     showTrayCaptions();
+}
+
+// --- The sticker ---
+
+void TkvxForm::setStickerForm(TStickerForm* form)
+{
+    StickerForm = form;
+    TrayPopupMenu->StickItem->setEnabled(form != nullptr);
+    showTrayCaptions();
+}
+
+// ShowSticker is left alone: it only says whether the sticker shows at
+// start-up.
+void TkvxForm::StickItemClick()
+{
+    if (!StickerForm)
+        return;
+    StickerForm->setVisible(!StickerForm->isVisible());
+    showTrayCaptions();
+}
+
+void TkvxForm::stickerHidden()
+{
+    showTrayCaptions();
+}
+
+void TkvxForm::stickerLookChanged()
+{
+    if (PropertiesOpen && m_cfgForm)
+        m_cfgForm->restyleStickerNote();
+}
+
+StickerLook* TkvxForm::stickerLook() const
+{
+    return StickerForm.data();
+}
+
+void TkvxForm::stickerTextChanged()
+{
+    if (StickerForm)
+        StickerForm->applyText();
 }

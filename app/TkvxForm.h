@@ -9,6 +9,7 @@
 #include "clock/ClockWindow.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
+#include "extras/StickerHost.h"
 #include "platform/TimeOfDayClock.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerHost.h"
@@ -16,6 +17,7 @@
 #include "settings/SettingsStore.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QSystemTrayIcon>
 #include <QTimer>
 #include <QWidget>
@@ -24,6 +26,8 @@ class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
 class QMouseEvent;
+class StickerLook;
+class TStickerForm;
 class TNoTask;
 class TcfgForm;
 class TrayPopupMenu;
@@ -37,7 +41,7 @@ class TrayPopupMenu;
 // the work to the settings store, the event store, the scheduler or the
 // chimes. The menu handlers change the settings in memory only; the clock
 // settings reach the registry at exit and with the other saves.
-class TkvxForm : public QWidget, public Settings, public SchedulerHost, public StartupPass {
+class TkvxForm : public QWidget, public Settings, public SchedulerHost, public StartupPass, public StickerHost {
     Q_OBJECT
 public:
     // Throws StartupError when the settings key can neither be opened nor
@@ -48,7 +52,7 @@ public:
     void LoadSettings();
     void SaveSettings() override;
     void SaveClockSettings() override;
-    void SaveStickerSettings();
+    void SaveStickerSettings() override;
     void SaveCalendarPosition();
 
     void LoadEvents();
@@ -76,6 +80,7 @@ public:
     void EvTableAfterScroll();
 
     void ClockItemClick();
+    void StickItemClick();
     void HelpItemClick();
     void DisItemClick();
     void ShutItemClick();
@@ -107,6 +112,10 @@ public:
     ::KvxTrayIcon* KvxTrayIcon;
     ::ClockPopupMenu* ClockPopupMenu;
     TNoTask* NoTask;
+    // The long-lived windows made after the main window, each told to the
+    // main window as it is made; empty before and after.
+    QPointer<TStickerForm> StickerForm;
+    void setStickerForm(TStickerForm* form);
     qint32 EventCount = 0;
     bool IsWindowsNT = false; // no privilege requests on this platform
     bool PropertiesOpen = false;
@@ -127,6 +136,10 @@ public:
     bool isBusy(BusyFlag flag) const override;
     void setBusy(BusyFlag flag, bool busy) override;
 
+    // What the sticker asks of the main window.
+    void stickerHidden() override;
+    void stickerLookChanged() override;
+
 protected:
     void closeEvent(QCloseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
@@ -146,6 +159,8 @@ private:
     void showTrayState();
     void showTrayCaptions();
     void setEditorsEnabled(bool enabled);
+    StickerLook* stickerLook() const;
+    void stickerTextChanged();
     void enterTray();
     void lookForTray();
     QPoint pointerInWindow(const QMouseEvent& event) const;

@@ -23,23 +23,25 @@ void TkvxForm::PropItemClick()
     SaveEventsSnapshot();
     setEditorsEnabled(false);
     PropertiesOpen = true;
-    const EditingContext context{EvTable, *this, EventCount, m_services.sound, m_services.time, m_help, m_files,
-                                 ScrollBarWidth};
-    bool accepted = false;
+    EditingContext context{EvTable, *this, EventCount, m_services.sound, m_services.time, m_help, m_files,
+                           ScrollBarWidth};
+    context.sayTime = [this](int hour, int minute) { SayTime(hour, minute); };
+    context.sticker = stickerLook();
     {
         TcfgForm cfgForm(context, this);
         m_cfgForm = &cfgForm;
-        accepted = cfgForm.exec() == QDialog::Accepted;
+        const bool accepted = cfgForm.exec() == QDialog::Accepted;
         m_cfgForm = nullptr;
         PropertiesOpen = false;
-    }
-    if (accepted) {
-        // FIXME: copy the settings pages into the members once they exist.
-        SaveSettings();
-        SaveEvents();
-        SaveClockSettings();
-    } else {
-        RestoreEventsSnapshot();
+        if (accepted) {
+            cfgForm.storeSettings(*this);
+            stickerTextChanged();
+            SaveSettings();
+            SaveEvents();
+            SaveClockSettings();
+        } else {
+            RestoreEventsSnapshot();
+        }
     }
     ScheduleNextEvent();
     kvxCheckDing();

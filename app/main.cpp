@@ -2,6 +2,7 @@
 #include "app/QtUserMessages.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
+#include "extras/TStickerForm.h"
 #include "platform/FileHive.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtSoundPlayer.h"
@@ -58,10 +59,13 @@ int main(int argc, char* argv[])
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;
+    std::unique_ptr<TStickerForm> StickerForm;
     try {
         kvxForm = std::make_unique<TkvxForm>(services);
         // Building the notification window runs the start-up pass.
         kvxNotifForm = std::make_unique<TkvxNotifForm>(*kvxForm);
+        StickerForm = std::make_unique<TStickerForm>(*kvxForm, *kvxForm);
+        kvxForm->setStickerForm(StickerForm.get());
         closeOnRequest(app, termination, kvxForm.get());
         QApplication::exec();
     } catch (const StartupError& error) {
@@ -72,6 +76,8 @@ int main(int argc, char* argv[])
     // The lock goes first, so a copy started now runs while this one still
     // writes its settings.
     instance.release();
+    // The windows go last-made first; the sticker writes its settings.
+    StickerForm.reset();
     kvxNotifForm.reset();
     kvxForm.reset();
     return 0;

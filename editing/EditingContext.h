@@ -2,10 +2,13 @@
 
 #include <QtGlobal>
 
+#include <functional>
+
 class EvTable;
 class HelpViewer;
 class OpenFileChooser;
 class SoundPlayer;
+class StickerLook;
 class TimeSource;
 struct Settings;
 
@@ -24,4 +27,10 @@ struct EditingContext {
     OpenFileChooser& files;
     // Width of the system's vertical scroll bar, as the main window read it.
     int scrollBarWidth = 0;
+    // The talking clock (hour, minute), for the chimes' "Test" buttons; the
+    // minute 0 speaks the hour alone. Empty: the tests stay silent.
+    std::function<void(int, int)> sayTime = {};
+    // The sticker whose font and colour the sticker page changes at once;
+    // none: those two buttons do nothing.
+    StickerLook* sticker = nullptr;
 };

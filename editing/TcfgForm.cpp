@@ -1,7 +1,10 @@
 #include "editing/TcfgForm.h"
 
+#include "editing/CfgConnectSheet.h"
 #include "editing/CfgEventsPage.h"
 #include "editing/CfgEventsSheet.h"
+#include "editing/CfgParamSheet.h"
+#include "editing/CfgStickerSheet.h"
 #include "editing/CfgWidgets.h"
 #include "platform/HelpViewer.h"
 #include "platform/ScreenCentring.h"
@@ -30,6 +33,9 @@ TcfgForm::TcfgForm(const EditingContext& context, QWidget* parent)
     connect(help, &QShortcut::activated, this, [this] { m_help.showHelpContext(kHelpContext); });
 
     m_eventsPage->loadPage();
+    cfgParamSheet->loadSettings(context.settings);
+    cfgStickerSheet->loadSettings(context.settings);
+    cfgConnectSheet->loadSettings(context.settings);
 }
 
 TcfgForm::~TcfgForm() = default;
@@ -42,22 +48,30 @@ void TcfgForm::buildPages(const EditingContext& context)
     cfgPageControl->addTab(
         cfgEventsSheet, style()->standardIcon(QStyle::SP_FileDialogDetailedView), QStringLiteral("Events"));
     m_eventsPage = new CfgEventsPage(context, *cfgEventsSheet, this);
-    // FIXME: the settings pages hold no controls yet; OK takes nothing from them.
-    cfgParamSheet
-        = addSettingsPage(QStringLiteral("cfgParamSheet"), QStringLiteral("Parameters"), QStyle::SP_MediaVolume);
-    cfgStickerSheet
-        = addSettingsPage(QStringLiteral("cfgStickerSheet"), QStringLiteral("Sticker"), QStyle::SP_FileDialogInfoView);
-    cfgConnectSheet
-        = addSettingsPage(QStringLiteral("cfgConnectSheet"), QStringLiteral("Connection"), QStyle::SP_DriveNetIcon);
+    cfgParamSheet = new CfgParamSheet(context.sound, context.files, context.sayTime, cfgPageControl);
+    addSettingsPage(cfgParamSheet, QStringLiteral("Parameters"), QStyle::SP_MediaVolume);
+    cfgStickerSheet = new CfgStickerSheet(context.sticker, cfgPageControl);
+    addSettingsPage(cfgStickerSheet, QStringLiteral("Sticker"), QStyle::SP_FileDialogInfoView);
+    cfgConnectSheet = new CfgConnectSheet(cfgPageControl);
+    addSettingsPage(cfgConnectSheet, QStringLiteral("Connection"), QStyle::SP_DriveNetIcon);
     cfgPageControl->setCurrentIndex(EventsPage);
 }
 
-QWidget* TcfgForm::addSettingsPage(const QString& name, const QString& title, QStyle::StandardPixmap icon)
+void TcfgForm::addSettingsPage(QWidget* page, const QString& title, QStyle::StandardPixmap icon)
 {
-    auto* page = new QWidget(cfgPageControl);
-    page->setObjectName(name);
     cfgPageControl->addTab(page, style()->standardIcon(icon), title);
-    return page;
+}
+
+void TcfgForm::storeSettings(Settings& settings) const
+{
+    cfgParamSheet->storeSettings(settings);
+    cfgStickerSheet->storeSettings(settings);
+    cfgConnectSheet->storeSettings(settings);
+}
+
+void TcfgForm::restyleStickerNote()
+{
+    cfgStickerSheet->restyleNote();
 }
 
 void TcfgForm::buildButtons()

@@ -5,10 +5,14 @@
 #include <QDialog>
 #include <QStyle>
 
+class CfgConnectSheet;
 class CfgEventsPage;
 class CfgEventsSheet;
+class CfgParamSheet;
+class CfgStickerSheet;
 class QPushButton;
 class QTabWidget;
+struct Settings;
 
 // The Properties dialog. Built anew for each opening, always on the
 // "Events" page, whose controls edit the event table in place; the other
@@ -32,14 +36,20 @@ public:
     void ShowCurrentEvent();
     void ShowNoEvents();
 
+    // After OK: the settings of the Parameters, Sticker and Connection
+    // pages go back into the main window's members.
+    void storeSettings(Settings& settings) const;
+    // The sticker note takes the sticker's font and colours again.
+    void restyleStickerNote();
+
     // The help context of each page.
     static int helpContextOfPage(int page);
 
     QTabWidget* cfgPageControl = nullptr;
     CfgEventsSheet* cfgEventsSheet = nullptr;
-    QWidget* cfgParamSheet = nullptr;
-    QWidget* cfgStickerSheet = nullptr;
-    QWidget* cfgConnectSheet = nullptr;
+    CfgParamSheet* cfgParamSheet = nullptr;
+    CfgStickerSheet* cfgStickerSheet = nullptr;
+    CfgConnectSheet* cfgConnectSheet = nullptr;
     QPushButton* cfgOkButton = nullptr;
     QPushButton* cfgCancelButton = nullptr;
     QPushButton* cfgHelpButton = nullptr;
@@ -52,7 +62,7 @@ protected:
 
 private:
     void buildPages(const EditingContext& context);
-    QWidget* addSettingsPage(const QString& name, const QString& title, QStyle::StandardPixmap icon);
+    void addSettingsPage(QWidget* page, const QString& title, QStyle::StandardPixmap icon);
     void buildButtons();
     void cfgHelpButtonClick();
 

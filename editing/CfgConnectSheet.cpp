@@ -1,0 +1,218 @@
+#include "editing/CfgConnectSheet.h"
+
+#include "editing/CfgWidgets.h"
+#include "settings/Settings.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPainterPath>
+#include <QSpinBox>
+
+namespace {
+
+constexpr int kIconSize = 32;
+constexpr int kHighestPort = 10000;
+
+} // namespace
+
+CfgConnectSheet::CfgConnectSheet(QWidget* parent)
+    : QWidget(parent)
+{
+    setObjectName(QStringLiteral("cfgConnectSheet"));
+    cfgUserEdit = lineEdit(QStringLiteral("cfgUserEdit"));
+    cfgPasswordEdit = lineEdit(QStringLiteral("cfgPasswordEdit"));
+    cfgPasswordEdit->setEchoMode(QLineEdit::Password);
+    cfgPasswordEdit->setMaxLength(kPasswordLength);
+    cfgHostEdit = lineEdit(QStringLiteral("cfgHostEdit"));
+    cfgPortEdit = spinEdit(QStringLiteral("cfgPortEdit"), 0, kHighestPort);
+    cfgRetAddressEdit = lineEdit(QStringLiteral("cfgRetAddressEdit"));
+    cfgSMTPHostEdit = lineEdit(QStringLiteral("cfgSMTPHostEdit"));
+    cfgSMTPPortEdit = spinEdit(QStringLiteral("cfgSMTPPortEdit"), 0, kHighestPort);
+    cfgTimeoutEdit = spinEdit(QStringLiteral("cfgTimeoutEdit"), 1, 5);
+    SyncHostComboBox = new QComboBox(this);
+    SyncHostComboBox->setObjectName(QStringLiteral("SyncHostComboBox"));
+    SyncHostComboBox->setEditable(true);
+    SyncHostComboBox->setInsertPolicy(QComboBox::NoInsert);
+    SyncHostComboBox->addItems(timeServers());
+    SyncPortEdit = spinEdit(QStringLiteral("SyncPortEdit"), 0, kHighestPort);
+    SyncTOutEdit = spinEdit(QStringLiteral("SyncTOutEdit"), 1, 5);
+    BreakRCCheckBox = new QCheckBox(QStringLiteral("Brea&k remote connection"), this);
+    BreakRCCheckBox->setObjectName(QStringLiteral("BreakRCCheckBox"));
+
+    // Two columns of headed groups: mail on the left, the rest on the right.
+    auto* grid = new QGridLayout(this);
+    auto* right = new QGridLayout;
+    int row = addHeading(grid, 0, Icon::IncomingMail, QStringLiteral("Incoming mail"), QStringLiteral("cfgIncomingLabel"));
+    addRow(grid, row++, QStringLiteral("&User"), cfgUserEdit);
+    addRow(grid, row++, QStringLiteral("Pass&word"), cfgPasswordEdit);
+    addRow(grid, row++, QStringLiteral("&Host"), cfgHostEdit);
+    addRow(grid, row++, QStringLiteral("&Port"), cfgPortEdit);
+    row = addHeading(grid, row, Icon::OutgoingMail, QStringLiteral("Outcoming mail"), QStringLiteral("cfgOutgoingLabel"));
+    addRow(grid, row++, QStringLiteral("R&eturn address"), cfgRetAddressEdit);
+    addRow(grid, row++, QStringLiteral("H&ost"), cfgSMTPHostEdit);
+    addRow(grid, row++, QStringLiteral("Po&rt"), cfgSMTPPortEdit);
+    grid->setRowStretch(row, 1);
+
+    row = addHeading(right, 0, Icon::Timeout, QStringLiteral("Mail servers timeout"), QStringLiteral("cfgMailTimeoutLabel"));
+    addRow(right, row++, QStringLiteral("Ti&meOut"), cfgTimeoutEdit, QStringLiteral("min."));
+    row = addHeading(right, row, Icon::TimeSync, QStringLiteral("Time synchronization"), QStringLiteral("cfgTimeSyncLabel"));
+    addRow(right, row++, QStringLiteral("Ho&st"), SyncHostComboBox);
+    addRow(right, row++, QStringLiteral("Por&t"), SyncPortEdit);
+    addRow(right, row++, QStringLiteral("T&imeOut"), SyncTOutEdit, QStringLiteral("min."));
+    row = addHeading(right, row, Icon::Remote, QStringLiteral("Remote connection"), QStringLiteral("cfgRemoteLabel"));
+    right->addWidget(BreakRCCheckBox, row++, 1, 1, 3);
+    right->setRowStretch(row, 1);
+    grid->addLayout(right, 0, 4, grid->rowCount(), 1);
+    grid->setColumnMinimumWidth(3, 16);
+    grid->setColumnStretch(2, 1);
+}
+
+// Public servers of the Time Protocol (RFC 868, TCP port 37), from NIST's
+// list of Internet Time Service servers, which names the TIME protocol among
+// those its servers answer. Any other host can be typed in.
+QStringList CfgConnectSheet::timeServers()
+{
+    return {QStringLiteral("time.nist.gov"), QStringLiteral("time-a-g.nist.gov"), QStringLiteral("time-b-g.nist.gov"),
+        QStringLiteral("time-a-wwv.nist.gov"), QStringLiteral("time-b-wwv.nist.gov")};
+}
+
+void CfgConnectSheet::loadSettings(const Settings& s)
+{
+    cfgUserEdit->setText(s.User);
+    // The edit takes the first 50 characters of a longer stored password.
+    cfgPasswordEdit->setText(s.Pas);
+    cfgHostEdit->setText(s.Server);
+    cfgPortEdit->setValue(s.Port);
+    cfgRetAddressEdit->setText(s.ReturnAddress);
+    cfgSMTPHostEdit->setText(s.SMTPServer);
+    cfgSMTPPortEdit->setValue(s.SMTPPort);
+    cfgTimeoutEdit->setValue(s.Timeout);
+    SyncHostComboBox->setEditText(s.SyncServer);
+    SyncPortEdit->setValue(s.SyncPort);
+    SyncTOutEdit->setValue(s.SyncTimeout);
+    BreakRCCheckBox->setChecked(s.BreakRC);
+}
+
+void CfgConnectSheet::storeSettings(Settings& s) const
+{
+    s.User = cfgUserEdit->text();
+    s.Pas = cfgPasswordEdit->text();
+    s.Server = cfgHostEdit->text();
+    s.Port = cfgPortEdit->value();
+    s.ReturnAddress = cfgRetAddressEdit->text();
+    s.SMTPServer = cfgSMTPHostEdit->text();
+    s.SMTPPort = cfgSMTPPortEdit->value();
+    s.Timeout = cfgTimeoutEdit->value();
+    s.SyncServer = SyncHostComboBox->currentText();
+    s.SyncPort = SyncPortEdit->value();
+    s.SyncTimeout = SyncTOutEdit->value();
+    s.BreakRC = BreakRCCheckBox->isChecked();
+}
+
+int CfgConnectSheet::addHeading(QGridLayout* grid, int row, Icon icon, const QString& caption, const QString& name)
+{
+    auto* picture = new QLabel(this);
+    picture->setObjectName(name + QStringLiteral("Icon"));
+    picture->setPixmap(headingIcon(icon));
+    picture->setFixedSize(kIconSize, kIconSize);
+    grid->addWidget(picture, row, 0, 2, 1, Qt::AlignTop);
+    grid->addLayout(CfgWidgets::heading(this, name, name + QStringLiteral("Bevel"), caption), row, 1, 1, 3);
+    return row + 1;
+}
+
+QLineEdit* CfgConnectSheet::lineEdit(const QString& name)
+{
+    auto* edit = new QLineEdit(this);
+    edit->setObjectName(name);
+    return edit;
+}
+
+QSpinBox* CfgConnectSheet::spinEdit(const QString& name, int lowest, int highest)
+{
+    auto* spin = new QSpinBox(this);
+    spin->setObjectName(name);
+    spin->setRange(lowest, highest);
+    return spin;
+}
+
+void CfgConnectSheet::addRow(QGridLayout* grid, int row, const QString& caption, QWidget* control, const QString& unit)
+{
+    grid->addWidget(CfgWidgets::label(caption, control, this), row, 1);
+    if (unit.isEmpty()) {
+        grid->addWidget(control, row, 2, 1, 2);
+        return;
+    }
+    grid->addWidget(control, row, 2);
+    grid->addWidget(new QLabel(unit, this), row, 3);
+}
+
+// The headings' pictures, drawn here in the tray icon's colours: a letter
+// with an arrow in or out, an hourglass, a clock face, and a plug.
+QPixmap CfgConnectSheet::headingIcon(Icon icon)
+{
+    const qreal ratio = 2.0; // sharp on screens scaled up to twice
+    QPixmap pixmap(int(kIconSize * ratio), int(kIconSize * ratio));
+    pixmap.setDevicePixelRatio(ratio);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    const QColor navy(0, 0, 128), teal(0, 128, 128), yellow(255, 255, 0), white(Qt::white);
+    p.setPen(QPen(navy, 1.5));
+    auto arrow = [&p](QPointF from, QPointF to, const QColor& colour) {
+        p.setPen(QPen(colour, 3, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(from, to);
+        const QPointF d = (to - from) / 4;
+        const QPointF side(-d.y(), d.x());
+        QPolygonF head{to + d, to - side * 1.2, to + side * 1.2};
+        p.setBrush(colour);
+        p.setPen(Qt::NoPen);
+        p.drawPolygon(head);
+    };
+    switch (icon) {
+    case Icon::IncomingMail:
+    case Icon::OutgoingMail: {
+        const QRectF letter(3, 11, 24, 17);
+        p.setBrush(white);
+        p.drawRect(letter);
+        p.drawPolyline(QPolygonF{letter.topLeft(), QPointF(15, 21), letter.topRight()});
+        if (icon == Icon::IncomingMail)
+            arrow(QPointF(24, 1), QPointF(24, 9), QColor(0, 128, 0));
+        else
+            arrow(QPointF(24, 9), QPointF(24, 1), QColor(128, 0, 0));
+        break;
+    }
+    case Icon::Timeout: {
+        p.setBrush(yellow);
+        p.drawPolygon(QPolygonF{{8, 3}, {24, 3}, {16, 16}});
+        p.drawPolygon(QPolygonF{{8, 29}, {24, 29}, {16, 16}});
+        p.setPen(QPen(navy, 3));
+        p.drawLine(QPointF(6, 3), QPointF(26, 3));
+        p.drawLine(QPointF(6, 29), QPointF(26, 29));
+        break;
+    }
+    case Icon::TimeSync: {
+        p.setBrush(white);
+        p.setPen(QPen(teal, 3));
+        p.drawEllipse(QPointF(16, 16), 13, 13);
+        p.setPen(QPen(navy, 2.5, Qt::SolidLine, Qt::RoundCap));
+        p.drawLine(QPointF(16, 16), QPointF(16, 7));
+        p.drawLine(QPointF(16, 16), QPointF(23, 16));
+        break;
+    }
+    case Icon::Remote: {
+        p.setBrush(QColor(128, 128, 128));
+        p.drawRoundedRect(QRectF(6, 10, 14, 12), 2, 2);
+        p.setPen(QPen(navy, 2.5));
+        p.drawLine(QPointF(20, 13), QPointF(27, 13));
+        p.drawLine(QPointF(20, 19), QPointF(27, 19));
+        p.drawLine(QPointF(6, 16), QPointF(2, 16));
+        arrow(QPointF(4, 28), QPointF(27, 28), QColor(128, 0, 0));
+        break;
+    }
+    }
+    return pixmap;
+}

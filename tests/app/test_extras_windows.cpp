@@ -1,0 +1,162 @@
+// The main window with the sticker: the tray item, the Properties dialog's
+// settings pages copied back on OK only, and the sticker's font and colour
+// that take effect at once.
+#include "app/TkvxForm.h"
+#include "app/TrayPopupMenu.h"
+#include "clock/ColorDialog.h"
+#include "clock/FontDialog.h"
+#include "extras/StickerLabel.h"
+#include "extras/TStickerForm.h"
+#include "tests/app/FormFixture.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSpinBox>
+
+namespace {
+
+template <typename T>
+T* child(QWidget* dialog, const char* name)
+{
+    T* found = dialog->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
+class ExtrasWindowsTest : public FormTest {
+protected:
+    // The main window and the sticker, made and joined as at start-up.
+    void start()
+    {
+        form = std::make_unique<TkvxForm>(services());
+        sticker = std::make_unique<TStickerForm>(*form, *form);
+        form->setStickerForm(sticker.get());
+    }
+    void TearDown() override
+    {
+        sticker.reset();
+        form.reset();
+    }
+
+    std::unique_ptr<TkvxForm> form;
+    std::unique_ptr<TStickerForm> sticker;
+};
+
+TEST_F(ExtrasWindowsTest, StickItemShowsAndHidesTheStickerWithoutTouchingShowSticker)
+{
+    { TkvxForm first(services()); }
+    store({{"ShowSticker", 1}});
+    start();
+    QAction* item = form->TrayPopupMenu->StickItem;
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_TRUE(sticker->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Hide stick&er"));
+    item->trigger();
+    EXPECT_FALSE(sticker->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Show stick&er"));
+    EXPECT_TRUE(form->ShowSticker);
+    // Other captions being refreshed leave the sticker's alone.
+    form->ClockItemClick();
+    EXPECT_EQ(item->text(), QStringLiteral("Show stick&er"));
+    item->trigger();
+    EXPECT_TRUE(sticker->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Hide stick&er"));
+    // Hidden by its own menu or closed: the item offers to show it again.
+    sticker->StHideItem->trigger();
+    EXPECT_EQ(item->text(), QStringLiteral("Show stick&er"));
+    item->trigger();
+    sticker->close();
+    EXPECT_FALSE(sticker->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Show stick&er"));
+}
+
+TEST_F(ExtrasWindowsTest, CancelKeepsEverySettingButTheStickerFontAndColour)
+{
+    start();
+    const Settings before = *form;
+    QFont chosen(QStringLiteral("DejaVu Serif"), 20);
+    chosen.setBold(true);
+    chosen.setItalic(true);
+    answerNextModal([&](QWidget* dialog) {
+        child<QLineEdit>(dialog, "cfgHostEdit")->setText(QStringLiteral("pop.example.org"));
+        child<QLineEdit>(dialog, "cfgPasswordEdit")->setText(QStringLiteral("secret"));
+        child<QPlainTextEdit>(dialog, "cfgStickerMemo")->setPlainText(QStringLiteral("changed"));
+        child<QCheckBox>(dialog, "Alarm15mCheckBox")->setChecked(true);
+        FontDialog::setNextAnswer(FontDialog::Choice {chosen, QColor(Qt::red)});
+        child<QPushButton>(dialog, "cfgStickerFontButton")->click();
+        ColorDialog::setNextAnswer(QColor(Qt::yellow));
+        child<QPushButton>(dialog, "cfgStickerColorButton")->click();
+        auto* memo = child<QPlainTextEdit>(dialog, "cfgStickerMemo");
+        EXPECT_EQ(memo->font().pointSize(), 20) << "the note takes the font at once";
+        EXPECT_EQ(memo->palette().color(QPalette::Base), QColor(Qt::yellow));
+        child<QPushButton>(dialog, "cfgCancelButton")->click();
+    });
+    form->PropItemClick();
+    Settings expected = before;
+    expected.StickerFSize = 20;
+    expected.StickerFB = expected.StickerFI = true;
+    expected.StickerFColor = 0x0000FF;
+    expected.StickerColor = 0x00FFFF;
+    EXPECT_EQ(static_cast<const Settings&>(*form), expected);
+    EXPECT_EQ(sticker->StickerLabel->font().family(), QStringLiteral("DejaVu Serif"));
+    // Written with the sticker's settings at exit, not by the dialog.
+    EXPECT_NE(storedInteger(QStringLiteral("StickerFSize")), 20);
+    sticker.reset();
+    EXPECT_EQ(storedInteger(QStringLiteral("StickerFSize")), 20);
+    EXPECT_EQ(storedString(QStringLiteral("StickerFName")), QStringLiteral("DejaVu Serif"));
+}
+
+TEST_F(ExtrasWindowsTest, OkCopiesThePagesBackSavesThemAndGivesTheStickerItsText)
+{
+    start();
+    hive.clearWriteLog();
+    answerNextModal([&](QWidget* dialog) {
+        child<QSpinBox>(dialog, "SyncPortEdit")->setValue(1037);
+        child<QPlainTextEdit>(dialog, "cfgStickerMemo")->setPlainText(QStringLiteral("one\ntwo\nthree"));
+        child<QCheckBox>(dialog, "cfgShowStickerCheckBox")->setChecked(true);
+        child<QPushButton>(dialog, "cfgOkButton")->click();
+    });
+    const int oneLine = sticker->height();
+    form->PropItemClick();
+    EXPECT_EQ(form->SyncPort, 1037);
+    EXPECT_EQ(storedInteger(QStringLiteral("SyncPort")), 1037);
+    EXPECT_EQ(form->StickerText, QStringLiteral("one\ntwo\nthree"));
+    EXPECT_EQ(storedString(QStringLiteral("StickerText")), QStringLiteral("one\ntwo\nthree"));
+    EXPECT_TRUE(form->ShowSticker);
+    EXPECT_EQ(sticker->StickerLabel->text(), QStringLiteral("one\ntwo\nthree"));
+    EXPECT_GT(sticker->height(), 2 * oneLine);
+    EXPECT_FALSE(sticker->isVisible()) << "OK neither shows nor hides the sticker";
+}
+
+TEST_F(ExtrasWindowsTest, AStoredPortOutOfRangeIsSavedAsShown)
+{
+    { TkvxForm first(services()); }
+    store({{"SyncPort", 99999}});
+    start();
+    answerNextModal([&](QWidget* dialog) {
+        EXPECT_EQ(child<QSpinBox>(dialog, "SyncPortEdit")->value(), 10000);
+        child<QPushButton>(dialog, "cfgOkButton")->click();
+    });
+    form->PropItemClick();
+    EXPECT_EQ(storedInteger(QStringLiteral("SyncPort")), 10000);
+}
+
+TEST_F(ExtrasWindowsTest, ChimeTestSpeaksThroughTheMainWindowsTalkingClock)
+{
+    start();
+    answerNextModal([&](QWidget* dialog) {
+        child<QCheckBox>(dialog, "Alarm30mCheckBox")->setChecked(true);
+        dialog->findChild<QAbstractButton*>(QStringLiteral("cfgAlarm30TalkRadio"))->click();
+        sound.clear();
+        dialog->findChild<QAbstractButton*>(QStringLiteral("Alarm30mTestButton"))->click();
+        child<QPushButton>(dialog, "cfgCancelButton")->click();
+    });
+    form->PropItemClick();
+    EXPECT_EQ(sound.playedFiles(), (QStringList {QStringLiteral(":/sounds/KVXWTIS.wav"),
+                                       QStringLiteral(":/sounds/KVXW10.wav"), QStringLiteral(":/sounds/KVXW30M.wav")}));
+}
+
+} // namespace
