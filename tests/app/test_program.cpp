@@ -141,9 +141,9 @@ TEST_P(SignalTest, EndsCleanlyAndWritesTheClockSettings)
                              "ClockFName", "ClockFColor", "ClockFB", "ClockFI", "ClockFU", "ClockFS", "SecVisible",
                              "24hour", "Disable", "CalVis", "CalWL", "CalWT"})
         EXPECT_TRUE(hiveHasValue(kvx.hivePath(), QString::fromLatin1(name))) << name;
-    // Only the clock settings are written at exit.
+    // Only the sticker's and the clock's settings are written at exit.
+    EXPECT_TRUE(hiveHasValue(kvx.hivePath(), QStringLiteral("StickerLeft")));
     EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("Sound")));
-    EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("StickerLeft")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SignalTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP),
