@@ -1,0 +1,16 @@
+#pragma once
+
+#include "platform/SystemTimeSetter.h"
+
+#include <QObject>
+
+// Sets the clock through systemd-timedated on the system bus: one SetTime
+// call with the instant in microseconds since 1970 UTC, absolute, and
+// without asking the user for a password (polkit decides alone). The call
+// is asynchronous; a refusal only reaches standard error.
+class TimedatedTimeSetter final : public QObject, public SystemTimeSetter {
+    Q_OBJECT
+public:
+    explicit TimedatedTimeSetter(QObject* parent = nullptr);
+    void setTime(const QDateTime& instant) override;
+};
