@@ -4,7 +4,6 @@
 #include "net/QuotedPrintable.h"
 
 #include <QList>
-#include <QStringList>
 
 namespace {
 
@@ -14,37 +13,38 @@ constexpr qsizetype kMaxLine = 998;
 // "=?utf-8?B?" and "?=" the word keeps within the 75 of RFC 2047.
 constexpr qsizetype kWordBytes = 45;
 
-bool isAscii(const QString& text)
+bool isAscii(QByteArrayView utf8)
 {
-    for (const QChar c : text) {
-        if (c.unicode() > 0x7F)
+    for (const char c : utf8) {
+        if (quint8(c) > 0x7F)
             return false;
     }
     return true;
 }
 
-// The body's lines, whatever line breaks it used; a break at the very end
-// ends the last line rather than starting an empty one.
-QList<QByteArray> bodyLines(const QString& body)
+// The body's lines, whatever line breaks it used (CR LF, LF or CR); a break
+// at the very end ends the last line rather than starting an empty one.
+QList<QByteArrayView> bodyLines(QByteArrayView body)
 {
-    QString text = body;
-    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
-    if (text.endsWith(QLatin1Char('\n')))
-        text.chop(1);
-    QList<QByteArray> lines;
-    if (body.isEmpty())
-        return lines;
-    const QStringList parts = text.split(QLatin1Char('\n'));
-    lines.reserve(parts.size());
-    for (const QString& part : parts)
-        lines.append(part.toUtf8());
+    QList<QByteArrayView> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < body.size(); ++i) {
+        const char c = body[i];
+        if (c != '\n' && c != '\r')
+            continue;
+        lines.append(body.sliced(start, i - start));
+        if (c == '\r' && i + 1 < body.size() && body[i + 1] == '\n')
+            ++i;
+        start = i + 1;
+    }
+    if (start < body.size())
+        lines.append(body.sliced(start));
     return lines;
 }
 
-bool fitsLineLimit(const QList<QByteArray>& lines)
+bool fitsLineLimit(const QList<QByteArrayView>& lines)
 {
-    for (const QByteArray& line : lines) {
+    for (const QByteArrayView line : lines) {
         if (line.size() > kMaxLine)
             return false;
     }
@@ -70,7 +70,7 @@ QByteArray encodedWords(const QString& text)
     return out;
 }
 
-void appendStuffed(QByteArray& out, const QByteArray& line)
+void appendStuffed(QByteArray& out, QByteArrayView line)
 {
     if (line.startsWith('.'))
         out += '.';
@@ -84,27 +84,30 @@ std::optional<QByteArray> MailComposer::compose(const Mail& mail)
 {
     const QByteArray from = mail.from.toUtf8();
     const QByteArray to = mail.to.toUtf8();
-    if (!ProtocolText::isOneLine(from) || !ProtocolText::isOneLine(to) || !ProtocolText::isOneLine(mail.subject.toUtf8()))
+    const QByteArray subject = mail.subject.toUtf8();
+    if (!ProtocolText::isOneLine(from) || !ProtocolText::isOneLine(to) || !ProtocolText::isOneLine(subject))
         return std::nullopt;
 
-    const QList<QByteArray> lines = bodyLines(mail.body);
-    const bool ascii = isAscii(mail.subject) && isAscii(mail.body);
+    const QByteArray body = mail.body.toUtf8();
+    const QList<QByteArrayView> lines = bodyLines(body);
+    const bool asciiSubject = isAscii(subject);
+    const bool ascii = asciiSubject && isAscii(body);
     const bool quoted = !ascii || !fitsLineLimit(lines);
 
     QByteArray out;
-    out.reserve(mail.body.size() * (quoted ? 3 : 1) + 1024);
+    out.reserve(body.size() * (quoted ? 3 : 1) + 1024);
     out += "From: <" + from + ">\r\n";
     out += "Date: " + dateText(mail.date) + "\r\n";
     out += "To: " + to + "\r\n";
     if (!mail.subject.isEmpty())
-        out += "Subject: " + (isAscii(mail.subject) ? mail.subject.toUtf8() : encodedWords(mail.subject)) + "\r\n";
+        out += "Subject: " + (asciiSubject ? subject : encodedWords(mail.subject)) + "\r\n";
     out += QByteArray("X-Mailer: ") + kMailer + "\r\n";
     out += "Mime-Version: 1.0\r\n";
     out += "Content-Type: text/plain;" + QByteArray(24, ' ') + (ascii ? "charset=us-ascii" : "charset=utf-8") + "\r\n";
     if (quoted)
         out += "Content-Transfer-Encoding: quoted-printable\r\n";
     out += "\r\n";
-    for (const QByteArray& line : lines) {
+    for (const QByteArrayView line : lines) {
         if (!quoted) {
             appendStuffed(out, line);
             continue;

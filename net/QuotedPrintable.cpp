@@ -11,7 +11,7 @@ bool isLiteral(char c)
 
 } // namespace
 
-QList<QByteArray> QuotedPrintable::encodeLine(const QByteArray& line)
+QList<QByteArray> QuotedPrintable::encodeLine(QByteArrayView line)
 {
     static const char kHex[] = "0123456789ABCDEF";
     QList<QByteArray> out;

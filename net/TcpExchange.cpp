@@ -24,7 +24,10 @@ public:
         QObject::connect(&m_deadline, &QTimer::timeout, &m_loop, [this] { end(); });
         QObject::connect(&m_socket, &QTcpSocket::connected, &m_loop, [this] { m_deadline.start(m_server.timeoutMs); });
         QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_loop, [this] { drain(); });
-        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_loop, [this] { m_deadline.start(m_server.timeoutMs); });
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_loop, [this] {
+            m_deadline.start(m_server.timeoutMs);
+            pump();
+        });
         QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_loop, [this] { peerClosed(); });
         QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_loop, [this](QAbstractSocket::SocketError error) {
             if (error == QAbstractSocket::RemoteHostClosedError)
@@ -51,10 +54,25 @@ private:
             if (m_conversation.isOver())
                 return end();
             if (!out.isEmpty()) {
-                m_socket.write(out);
+                m_unsent = out;
+                m_unsentPos = 0;
+                pump();
                 m_deadline.start(m_server.timeoutMs);
             }
         }
+    }
+
+    // Hands what is to be sent to the socket a chunk at a time, so that a
+    // large message never holds the thread for long at once.
+    void pump()
+    {
+        while (m_unsentPos < m_unsent.size() && m_socket.bytesToWrite() < kChunk) {
+            const qsizetype size = qMin<qsizetype>(kChunk, m_unsent.size() - m_unsentPos);
+            m_socket.write(m_unsent.constData() + m_unsentPos, size);
+            m_unsentPos += size;
+        }
+        if (m_unsentPos >= m_unsent.size())
+            m_unsent.clear();
     }
 
     void peerClosed()
@@ -82,6 +100,8 @@ private:
     QEventLoop m_loop;
     QTcpSocket m_socket;
     QTimer m_deadline;
+    QByteArray m_unsent;
+    qsizetype m_unsentPos = 0;
     bool m_ended = false;
 };
 
