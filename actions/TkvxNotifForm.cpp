@@ -6,8 +6,13 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
+
+// Every line shown, for a person (or a test) watching the program from
+// outside; off unless QT_LOGGING_RULES="kalvex.notifications.info=true".
+Q_LOGGING_CATEGORY(lcNotifications, "kalvex.notifications", QtWarningMsg)
 
 namespace {
 
@@ -52,6 +57,7 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
 
 void TkvxNotifForm::AddNotification(const QString& line)
 {
+    qCInfo(lcNotifications).noquote() << "notification:" << line;
     if (isVisible()) {
         appendLine(line);
         return;

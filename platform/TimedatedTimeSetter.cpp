@@ -11,11 +11,19 @@ TimedatedTimeSetter::TimedatedTimeSetter(QObject* parent)
 {
 }
 
+TimedatedTimeSetter::TimedatedTimeSetter(const QDBusConnection& bus, QObject* parent)
+    : QObject(parent)
+    , m_bus(bus)
+{
+}
+
 void TimedatedTimeSetter::setTime(const QDateTime& instant)
 {
     if (!instant.isValid())
         return;
-    QDBusConnection bus = QDBusConnection::systemBus();
+    if (!m_bus)
+        m_bus = QDBusConnection::systemBus();
+    QDBusConnection& bus = *m_bus;
     if (!bus.isConnected()) {
         qWarning("Kalvex!: no system bus, the clock was not set");
         return;

@@ -2,7 +2,10 @@
 
 #include "platform/SystemTimeSetter.h"
 
+#include <QDBusConnection>
 #include <QObject>
+
+#include <optional>
 
 // Sets the clock through systemd-timedated on the system bus: one SetTime
 // call with the instant in microseconds since 1970 UTC, absolute, and
@@ -11,6 +14,13 @@
 class TimedatedTimeSetter final : public QObject, public SystemTimeSetter {
     Q_OBJECT
 public:
+    // On the system bus, reached at the first call.
     explicit TimedatedTimeSetter(QObject* parent = nullptr);
+    // On the given bus.
+    explicit TimedatedTimeSetter(const QDBusConnection& bus, QObject* parent = nullptr);
+
     void setTime(const QDateTime& instant) override;
+
+private:
+    std::optional<QDBusConnection> m_bus;
 };
