@@ -4,17 +4,32 @@
 
 #include <memory>
 
+class DialUp;
 class NotificationSink;
 class Notifier;
 class SoundPlayer;
+class SystemTimeSetter;
+class TimeSource;
 struct Settings;
 
-// The actions that events of each type carry out when they fire. Only
-// notifications exist so far; the firing completes an event of any other
-// type without an action.
+// The actions that events of each type carry out when they fire. The
+// network actions (mailbox check, mail message, time synchronisation) wait
+// for their servers in a local event loop, inside the dial-up frame; the
+// firing holds their busy flags around them. A type without an action here
+// is completed without one.
 class KvxEventActions : public EventActions {
 public:
-    KvxEventActions(const Settings& settings, SoundPlayer& sound);
+    // What the actions use of the world outside.
+    struct Services {
+        SoundPlayer& sound;
+        const TimeSource& time;
+        SystemTimeSetter& clockSetter;
+        DialUp& dialUp;
+    };
+
+    // newMessageCount: the main window's NewMessageCount, which each mailbox
+    // check sets.
+    KvxEventActions(const Settings& settings, const Services& services, qint32& newMessageCount);
     ~KvxEventActions() override;
 
     // The notification window exists only after the main window; lines go
@@ -24,9 +39,13 @@ public:
 
     bool hasAction(EventType type) const override;
     void notification(const QString& NotificationText, const QString& EvCS) override;
+    void synchronizeTime() override;
+    void sendMailMessage(const QString& EvMMAddress, const QString& EvMMSubj, const QString& EvMMBody) override;
+    void checkMailbox(const QString& NotificationText, const QString& EvCS) override;
 
 private:
     const Settings& m_settings;
-    SoundPlayer& m_sound;
+    Services m_services;
+    qint32& m_newMessageCount;
     std::unique_ptr<Notifier> m_notifier;
 };

@@ -2,13 +2,16 @@
 
 #include <QString>
 
+class DialUp;
 class RegistryHive;
 class SoundPlayer;
+class SystemTimeSetter;
 class TimeSource;
 class UserMessages;
 
 // What the main window needs from the world outside: the clock, the settings
-// hive, the boxes that speak to the user, the sound output, the folder of
+// hive, the boxes that speak to the user, the sound output, the setter of
+// the system clock, the dial-up connections, the folder of
 // the event file, and the folder into which the help pages are unpacked.
 // The process entry passes the real ones; tests pass fakes and temporary
 // folders.
@@ -17,6 +20,8 @@ struct KvxServices {
     RegistryHive& hive;
     UserMessages& messages;
     SoundPlayer& sound;
+    SystemTimeSetter& clockSetter;
+    DialUp& dialUp;
     QString programFolder;
     QString helpFolder;
 };

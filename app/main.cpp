@@ -4,10 +4,12 @@
 #include "app/TkvxForm.h"
 #include "extras/TStickerForm.h"
 #include "platform/FileHive.h"
+#include "platform/NetworkManagerDialUp.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/TimedatedTimeSetter.h"
 #include "platform/TimeSource.h"
 
 #include <QApplication>
@@ -53,9 +55,11 @@ int main(int argc, char* argv[])
     FileHive hive(FileHive::defaultPath());
     QtUserMessages messages;
     QtSoundPlayer sound;
+    TimedatedTimeSetter clockSetter;
+    NetworkManagerDialUp dialUp;
     const QString helpFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
-    const KvxServices services{time, hive, messages, sound, programFolder(), helpFolder};
+    const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, programFolder(), helpFolder};
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;

@@ -5,7 +5,9 @@
 #include "app/KvxServices.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
+#include "platform/FakeDialUp.h"
 #include "platform/FakeSoundPlayer.h"
+#include "platform/FakeSystemTimeSetter.h"
 #include "platform/MemoryHive.h"
 #include "platform/Registry.h"
 #include "platform/TimeSource.h"
@@ -71,7 +73,10 @@ protected:
         QLocale::setDefault(QLocale::c());
     }
 
-    KvxServices services() { return KvxServices{time, hive, messages, sound, folder.path(), helpFolder.path()}; }
+    KvxServices services()
+    {
+        return KvxServices{time, hive, messages, sound, clockSetter, dialUp, folder.path(), helpFolder.path()};
+    }
     std::optional<qint32> storedInteger(const QString& name)
     {
         Registry reg(hive);
@@ -96,6 +101,8 @@ protected:
     MemoryHive hive;
     NoMessages messages;
     FakeSoundPlayer sound;
+    FakeSystemTimeSetter clockSetter;
+    FakeDialUp dialUp;
     QTemporaryDir folder;
     QTemporaryDir helpFolder;
 };
