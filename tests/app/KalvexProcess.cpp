@@ -33,10 +33,11 @@ KalvexProcess::~KalvexProcess()
     }
 }
 
-QProcess* KalvexProcess::start()
+QProcess* KalvexProcess::start(const QProcessEnvironment& extra)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(extra);
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));

@@ -25,7 +25,8 @@ public:
     QString eventFile() const { return programFolder() + QStringLiteral("/kalvex.dat"); }
 
     // Starts one copy; several may run at once (for the single-instance test).
-    QProcess* start();
+    // extra adds to or overrides the environment.
+    QProcess* start(const QProcessEnvironment& extra = QProcessEnvironment());
     // Waits (bounded) until cond() holds, running the event loop meanwhile.
     static bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
 

@@ -88,6 +88,28 @@ TEST_F(RealServers, EximReceivesUtf8AndLongLinesIntact)
     EXPECT_EQ(joined, QByteArray(2000, 'x'));
 }
 
+TEST_F(RealServers, EximTakesAMegabyteOfDotLinesAndLongLines)
+{
+    start(QStringLiteral("smtp"));
+    QString body;
+    int dotLines = 0;
+    while (body.size() < 1024 * 1024) {
+        body += QStringLiteral(".dot line %1\n").arg(++dotLines) + QString(2000, QLatin1Char('x')) + QLatin1Char('\n');
+    }
+    const MailComposer::Mail mail{QStringLiteral("alice@example.test"), QStringLiteral("bob@smtp.test"),
+        QStringLiteral("big"), body, QDateTime::currentDateTime()};
+    ASSERT_TRUE(SmtpClient(at(m_servers->smtpPort())).send(QStringLiteral("alice"), mail.from, mail.to,
+        MailComposer::compose(mail).value()));
+    const QByteArray delivered = m_servers->waitForDelivery(1, 30000);
+    int arrivedDotLines = 0;
+    for (const QByteArray& line : delivered.split('\n')) {
+        EXPECT_FALSE(line.startsWith("..")) << line.left(40).constData();
+        arrivedDotLines += line.startsWith(".dot line ");
+    }
+    EXPECT_EQ(arrivedDotLines, dotLines);
+    EXPECT_GT(delivered.size(), 1024 * 1024);
+}
+
 // Each refusal leaves nothing delivered; the good message sent last arrives.
 TEST_F(RealServers, EximRefusalsDeliverNothing)
 {

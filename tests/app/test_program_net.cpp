@@ -1,0 +1,210 @@
+// The real program against the real servers: a hive naming dovecot, exim and
+// xinetd, and a private system bus on which dbusmock plays timedated. A
+// mailbox check, a mail message and a time synchronisation fall due a few
+// seconds after the start.
+#include "platform/FileHive.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+#include "tests/app/KalvexProcess.h"
+#include "tests/common/NetServers.h"
+#include "tests/common/PrivateBus.h"
+#include "tests/common/TestApplication.h"
+
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTcpServer>
+#include <QTcpSocket>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+namespace {
+
+class QuietMessages : public UserMessages {
+public:
+    void registryError() override { }
+};
+
+std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray())
+{
+    QProcess p;
+    p.start(KalvexProcess::binDir() + QStringLiteral("/kvxdat"), args);
+    p.waitForStarted(5000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}
+
+bool writeSettings(const KalvexProcess& kvx, const std::function<void(Settings&)>& change)
+{
+    QDir().mkpath(kvx.configHome() + QStringLiteral("/kalvex"));
+    FileHive hive(kvx.hivePath());
+    QuietMessages messages;
+    SettingsStore store(hive, messages);
+    Settings settings;
+    if (!store.LoadSettings(settings))
+        return false;
+    change(settings);
+    return store.SaveSettings(settings);
+}
+
+QJsonObject event(const char* name, int type, const QDateTime& due)
+{
+    return {{"EvName", name}, {"EvType", type}, {"EvDate", due.date().toString(Qt::ISODate)},
+        {"EvTime", due.time().toString(QStringLiteral("HH:mm:ss"))}};
+}
+
+TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
+{
+    ensureTestApplication<QCoreApplication>();
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    NetServers servers; // the time server answers 2027-01-31 09:00:00 UTC
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
+    const QString timedate = QStringLiteral("org.freedesktop.timedate1");
+    ASSERT_TRUE(bus.startTemplate(QStringLiteral("timedated"), timedate)) << qPrintable(bus.error());
+    KalvexProcess kvx;
+    ASSERT_TRUE(kvx.isValid());
+
+    ASSERT_TRUE(writeSettings(kvx, [&](Settings& settings) {
+        settings.Server = settings.SMTPServer = settings.SyncServer = QStringLiteral("127.0.0.1");
+        settings.Port = servers.pop3Port();
+        settings.SMTPPort = servers.smtpPort();
+        settings.SyncPort = servers.timePort();
+        settings.User = QStringLiteral("alice");
+        settings.Pas = QStringLiteral("alicepw");
+        settings.ReturnAddress = QStringLiteral("alice@example.test");
+    }));
+    // The program runs in UTC, so the due times and the clock it sets are
+    // read the same way here.
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    const QDateTime mailboxDue = start.addSecs(8);
+    QJsonObject mailbox = event("Mail check", 3, mailboxDue);
+    mailbox.insert("EvRec", true);
+    mailbox.insert("EvRecDays", 1);
+    QJsonObject message = event("Report", 6, start.addSecs(9));
+    message.insert("EvDelete", true);
+    message.insert("EvMMAddress", "Bob <bob@smtp.test>");
+    message.insert("EvMMSubj", "Weekly report");
+    message.insert("EvMMBody", "first line\n.dot line\nlast line");
+    QJsonObject sync = event("Clock", 5, start.addSecs(10));
+    sync.insert("EvDelete", true);
+    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox, message, sync}).toJson()));
+
+    QProcessEnvironment env = bus.environment(QProcessEnvironment());
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
+    QProcess* p = kvx.start(env);
+
+    QByteArray err;
+    const bool notified = KalvexProcess::waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            return err.contains(" New messages:3");
+        },
+        30000);
+    EXPECT_TRUE(notified) << err.constData();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("notification: Mail check - [^\\n]* New messages:3\\n"))
+                    .match(QString::fromUtf8(err))
+                    .hasMatch())
+        << err.constData();
+
+    const QByteArray delivered = servers.waitForDelivery(1, 30000);
+    const QRegularExpression expected(QStringLiteral("^Return-path: <alice@example.test>\r\n"
+                                                     "Envelope-to: bob@smtp.test\r\n"
+                                                     "From: <alice@example.test>\r\n"
+                                                     "Date: \\w{3}, \\d\\d \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d \\+0000\r\n"
+                                                     "To: Bob <bob@smtp.test>\r\n"
+                                                     "Subject: Weekly report\r\n"
+                                                     "X-Mailer: Kalvex! 4.2\r\n"
+                                                     "Mime-Version: 1.0\r\n"
+                                                     "Content-Type: text/plain; {24}charset=us-ascii\r\n"
+                                                     "\r\n"
+                                                     "first line\r\n"
+                                                     "\\.dot line\r\n"
+                                                     "last line\r\n$"));
+    EXPECT_TRUE(expected.match(QString::fromUtf8(delivered)).hasMatch()) << delivered.constData();
+
+    const QList<PrivateBus::Call> calls =
+        bus.waitForCalls(timedate, QStringLiteral("/org/freedesktop/timedate1"), QStringLiteral("SetTime"), 1, 30000);
+    ASSERT_EQ(calls.size(), 1) << err.constData();
+    const QDateTime set = QDateTime::fromMSecsSinceEpoch(calls.first().args.at(0).toLongLong() / 1000, Qt::UTC);
+    EXPECT_EQ(set.time(), QTime(9, 0)) << "the server's time of day";
+    EXPECT_TRUE(set.date() == start.date() || set.date() == start.addSecs(10).date()) << "the computer's own date";
+    EXPECT_FALSE(calls.first().args.at(1).toBool());
+    EXPECT_FALSE(calls.first().args.at(2).toBool());
+
+    // The mailbox check moved a day on; the two others were deleted.
+    QJsonArray left;
+    KalvexProcess::waitFor([&] {
+        left = QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+        return left.size() == 1;
+    });
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).toObject().value("EvName").toString(), QStringLiteral("Mail check"));
+    EXPECT_EQ(left.at(0).toObject().value("EvDate").toString(), mailboxDue.date().addDays(1).toString(Qt::ISODate));
+
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }));
+    EXPECT_EQ(p->exitCode(), 0);
+}
+
+// SIGTERM while a mailbox check waits on a server that never answers: the
+// program leaves within a second, completes the event once and writes its
+// clock settings.
+TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
+{
+    ensureTestApplication<QCoreApplication>();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    KalvexProcess kvx;
+    ASSERT_TRUE(kvx.isValid());
+    ASSERT_TRUE(writeSettings(kvx, [&](Settings& settings) {
+        settings.Server = QStringLiteral("127.0.0.1");
+        settings.Port = silent.serverPort();
+        settings.User = QStringLiteral("alice");
+        settings.Pas = QStringLiteral("alicepw");
+        settings.Timeout = 5;
+    }));
+    const QDateTime due = QDateTime::currentDateTimeUtc().addSecs(5);
+    QJsonObject mailbox = event("Mail check", 3, due);
+    mailbox.insert("EvRec", true);
+    mailbox.insert("EvRecDays", 1);
+    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox}).toJson()));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    QProcess* p = kvx.start(env);
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return silent.hasPendingConnections(); }, 30000))
+        << p->readAllStandardError().constData();
+    QTcpSocket* waiting = silent.nextPendingConnection();
+    QElapsedTimer sinceSignal;
+    sinceSignal.start();
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }, 10000));
+    EXPECT_LT(sinceSignal.elapsed(), 1000);
+    EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(p->exitCode(), 0);
+    EXPECT_TRUE(KalvexProcess::waitFor([&] { return waiting->state() == QAbstractSocket::UnconnectedState; }, 2000))
+        << "the program's end closed its connection";
+
+    const QJsonArray left =
+        QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+    ASSERT_EQ(left.size(), 1);
+    EXPECT_EQ(left.at(0).toObject().value("EvDate").toString(), due.date().addDays(1).toString(Qt::ISODate))
+        << "completed once";
+    FileHive hive(kvx.hivePath());
+    EXPECT_TRUE(hive.value(SettingsStore::KeyPath, QStringLiteral("ClockLeft")).has_value());
+}
+
+} // namespace
