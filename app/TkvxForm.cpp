@@ -7,7 +7,9 @@
 #include "app/TrayPopupMenu.h"
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
+#include "extras/MidnightWatch.h"
 #include "extras/TNoTask.h"
+#include "extras/TkvxCalForm.h"
 #include "editing/TcfgForm.h"
 #include "extras/TStickerForm.h"
 
@@ -37,6 +39,7 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , KvxTrayIcon(new ::KvxTrayIcon(this))
     , ClockPopupMenu(new ::ClockPopupMenu(this))
     , NoTask(new TNoTask(this))
+    , CalendarClock(services.time)
     , m_services(services)
     , m_settingsStore(services.hive, services.messages)
     , m_eventStore(EvTable, services.programFolder)
@@ -46,6 +49,7 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , m_clockWindow(*this, *this, *DingClock, *ClockPopupMenu)
     , m_help(services.helpFolder)
     , m_trayWait(this)
+    , m_midnight(nullptr)
 {
     layOut();
     connectMenus();
@@ -97,6 +101,7 @@ void TkvxForm::connectMenus()
     for (QAction* item : {TrayPopupMenu->StickItem, TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
         item->setEnabled(false);
     connect(TrayPopupMenu->StickItem, &QAction::triggered, this, &TkvxForm::StickItemClick);
+    connect(TrayPopupMenu->CalItem, &QAction::triggered, this, &TkvxForm::CalItemClick);
     connect(TrayPopupMenu->PropItem, &QAction::triggered, this, &TkvxForm::PropItemClick);
     connect(TrayPopupMenu->WizItem, &QAction::triggered, this, &TkvxForm::WizItemClick);
     connect(&EvTable, &EvTable::afterScroll, this, &TkvxForm::EvTableAfterScroll);
@@ -411,4 +416,29 @@ void TkvxForm::stickerTextChanged()
 {
     if (StickerForm)
         StickerForm->applyText();
+}
+
+// --- The calendar ---
+
+void TkvxForm::setCalForm(TkvxCalForm* form)
+{
+    kvxCalForm = form;
+    TrayPopupMenu->CalItem->setEnabled(form != nullptr);
+    if (form && !m_midnight) {
+        // The midnight alarm runs only while there is a calendar to move on.
+        m_midnight = new MidnightWatch(CalendarClock, this);
+        connect(m_midnight, &MidnightWatch::dayMayHaveChanged, this, [this] {
+            if (kvxCalForm)
+                kvxCalForm->showToday();
+        });
+    }
+}
+
+void TkvxForm::CalItemClick()
+{
+    if (!kvxCalForm)
+        return;
+    CalVis = !kvxCalForm->isVisible();
+    kvxCalForm->setVisible(CalVis);
+    showTrayCaptions();
 }

@@ -26,8 +26,10 @@ class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
 class QMouseEvent;
+class MidnightWatch;
 class StickerLook;
 class TStickerForm;
+class TkvxCalForm;
 class TNoTask;
 class TcfgForm;
 class TrayPopupMenu;
@@ -81,6 +83,7 @@ public:
 
     void ClockItemClick();
     void StickItemClick();
+    void CalItemClick();
     void HelpItemClick();
     void DisItemClick();
     void ShutItemClick();
@@ -115,7 +118,11 @@ public:
     // The long-lived windows made after the main window, each told to the
     // main window as it is made; empty before and after.
     QPointer<TStickerForm> StickerForm;
+    QPointer<TkvxCalForm> kvxCalForm;
     void setStickerForm(TStickerForm* form);
+    void setCalForm(TkvxCalForm* form);
+    // Wakes at midnight and after clock jumps, to move the calendar on.
+    TimeOfDayClock CalendarClock;
     qint32 EventCount = 0;
     bool IsWindowsNT = false; // no privilege requests on this platform
     bool PropertiesOpen = false;
@@ -176,4 +183,5 @@ private:
     QtOpenFileChooser m_files;
     TcfgForm* m_cfgForm = nullptr; // while the Properties dialog is open
     QTimer m_trayWait;
+    MidnightWatch* m_midnight;
 };

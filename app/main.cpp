@@ -3,6 +3,7 @@
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
 #include "extras/TStickerForm.h"
+#include "extras/TkvxCalForm.h"
 #include "platform/FileHive.h"
 #include "platform/NetworkManagerDialUp.h"
 #include "platform/ProgramFolder.h"
@@ -64,12 +65,16 @@ int main(int argc, char* argv[])
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;
     std::unique_ptr<TStickerForm> StickerForm;
+    std::unique_ptr<TkvxCalForm> kvxCalForm;
     try {
         kvxForm = std::make_unique<TkvxForm>(services);
         // Building the notification window runs the start-up pass.
         kvxNotifForm = std::make_unique<TkvxNotifForm>(*kvxForm);
         StickerForm = std::make_unique<TStickerForm>(*kvxForm, *kvxForm);
         kvxForm->setStickerForm(StickerForm.get());
+        TkvxForm& hub = *kvxForm;
+        kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
+        kvxForm->setCalForm(kvxCalForm.get());
         closeOnRequest(app, termination, kvxForm.get());
         QApplication::exec();
     } catch (const StartupError& error) {
@@ -81,6 +86,7 @@ int main(int argc, char* argv[])
     // writes its settings.
     instance.release();
     // The windows go last-made first; the sticker writes its settings.
+    kvxCalForm.reset();
     StickerForm.reset();
     kvxNotifForm.reset();
     kvxForm.reset();

@@ -48,6 +48,9 @@ TStickerForm::TStickerForm(Settings& settings, StickerHost& host, QWidget* paren
         home = QGuiApplication::primaryScreen();
     fitToLabel(home ? home->availableGeometry() : QRect());
     move(ClockPlacement::onScreen(QRect(stored, size()), screens));
+    // A repaired place is the sticker's place from now on, as the clock's is.
+    m_settings.StickerLeft = x();
+    m_settings.StickerTop = y();
     colourWindow();
     setVisible(m_settings.ShowSticker);
 }

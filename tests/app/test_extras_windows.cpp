@@ -7,9 +7,11 @@
 #include "clock/FontDialog.h"
 #include "extras/StickerLabel.h"
 #include "extras/TStickerForm.h"
+#include "extras/TkvxCalForm.h"
 #include "tests/app/FormFixture.h"
 
 #include <QAction>
+#include <QCalendarWidget>
 #include <QCheckBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -34,15 +36,20 @@ protected:
         form = std::make_unique<TkvxForm>(services());
         sticker = std::make_unique<TStickerForm>(*form, *form);
         form->setStickerForm(sticker.get());
+        TkvxForm& hub = *form;
+        calendar = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
+        form->setCalForm(calendar.get());
     }
     void TearDown() override
     {
+        calendar.reset();
         sticker.reset();
         form.reset();
     }
 
     std::unique_ptr<TkvxForm> form;
     std::unique_ptr<TStickerForm> sticker;
+    std::unique_ptr<TkvxCalForm> calendar;
 };
 
 TEST_F(ExtrasWindowsTest, StickItemShowsAndHidesTheStickerWithoutTouchingShowSticker)
@@ -71,6 +78,48 @@ TEST_F(ExtrasWindowsTest, StickItemShowsAndHidesTheStickerWithoutTouchingShowSti
     sticker->close();
     EXPECT_FALSE(sticker->isVisible());
     EXPECT_EQ(item->text(), QStringLiteral("Show stick&er"));
+}
+
+TEST_F(ExtrasWindowsTest, CalItemShowsAndHidesTheCalendarAndKeepsCalVis)
+{
+    start();
+    QAction* item = form->TrayPopupMenu->CalItem;
+    EXPECT_TRUE(item->isEnabled());
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_EQ(item->text(), QStringLiteral("Show calen&dar"));
+    item->trigger();
+    EXPECT_TRUE(calendar->isVisible());
+    EXPECT_TRUE(form->CalVis);
+    EXPECT_EQ(item->text(), QStringLiteral("Hide calen&dar"));
+    // Moved, then hidden from the tray: the place is not taken.
+    calendar->move(210, 120);
+    item->trigger();
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_FALSE(form->CalVis);
+    EXPECT_EQ(item->text(), QStringLiteral("Show calen&dar"));
+    EXPECT_NE(QPoint(form->CalWL, form->CalWT), QPoint(210, 120));
+    // Closed by the system: the place is written at once, the item and
+    // CalVis stay, and the next click shows the window again.
+    item->trigger();
+    calendar->move(230, 140);
+    calendar->close();
+    EXPECT_FALSE(calendar->isVisible());
+    EXPECT_TRUE(form->CalVis);
+    EXPECT_EQ(item->text(), QStringLiteral("Hide calen&dar"));
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWL")), 230);
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWT")), 140);
+    item->trigger();
+    EXPECT_TRUE(calendar->isVisible());
+}
+
+TEST_F(ExtrasWindowsTest, TheMainWindowMovesTheCalendarOnAtMidnight)
+{
+    time.set(QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59, 900)));
+    start();
+    EXPECT_EQ(calendar->kvxCalendar->selectedDate(), QDate(2027, 12, 31));
+    time.set(QDateTime(QDate(2028, 1, 1), QTime(0, 0, 0, 200)));
+    form->CalendarClock.testNow();
+    EXPECT_EQ(calendar->kvxCalendar->selectedDate(), QDate(2028, 1, 1));
 }
 
 TEST_F(ExtrasWindowsTest, CancelKeepsEverySettingButTheStickerFontAndColour)

@@ -284,3 +284,61 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
 }
 
 } // namespace
+
+namespace {
+
+// The sticker and the calendar shown at start-up from a hand-edited hive:
+// a place on the screen is kept, one off every screen is brought onto it,
+// and both come back at exit (the sticker's with its own settings, the
+// calendar's with the clock's).
+// The offscreen platform's one screen is never 100000 pixels wide.
+using ExtrasProgramTest = ProgramTest;
+
+TEST_F(ExtrasProgramTest, StickerAndCalendarShowWhereTheHiveSaysAndWriteTheirPlacesAtExit)
+{
+    const struct {
+        const char* name;
+        qint32 left, top;
+        QRect expected;
+    } cases[] = {
+        {"on the screen", 150, 100, QRect(150, 100, 1, 1)},
+        {"off every screen", 100000, -100000, QRect(0, 0, 2000, 2000)},
+    };
+    for (const auto& c : cases) {
+        QProcess* first = kvx.start();
+        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
+        ASSERT_TRUE(finishes(first));
+        {
+            FileHive hive(kvx.hivePath());
+            Registry reg(hive);
+            ASSERT_TRUE(reg.openKey(kKey, false));
+            for (const auto& [name, value] : {std::pair {"ShowSticker", 1}, {"CalVis", 1},
+                     {"StickerLeft", c.left}, {"StickerTop", c.top}, {"CalWL", c.left}, {"CalWT", c.top}})
+                ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), value)) << name;
+            ASSERT_TRUE(reg.writeString(QStringLiteral("StickerText"), QStringLiteral("Call &Ann\nat 5")));
+        }
+
+        QProcess* p = kvx.start();
+        ASSERT_FALSE(finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
+        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+        ASSERT_TRUE(finishes(p));
+        EXPECT_EQ(p->exitCode(), 0) << c.name;
+
+        FileHive hive(kvx.hivePath());
+        Registry reg(hive);
+        ASSERT_TRUE(reg.openKey(kKey, false));
+        const auto place = [&reg](const char* left, const char* top) {
+            return QPoint(reg.readInteger(QString::fromLatin1(left)).value_or(-1),
+                reg.readInteger(QString::fromLatin1(top)).value_or(-1));
+        };
+        const QPoint sticker = place("StickerLeft", "StickerTop");
+        const QPoint calendar = place("CalWL", "CalWT");
+        EXPECT_TRUE(c.expected.contains(sticker)) << c.name << ": " << sticker.x() << "," << sticker.y();
+        EXPECT_TRUE(c.expected.contains(calendar)) << c.name << ": " << calendar.x() << "," << calendar.y();
+        EXPECT_EQ(reg.readBool(QStringLiteral("CalVis")).value_or(false), true) << c.name;
+        EXPECT_EQ(reg.readString(QStringLiteral("StickerText")).value_or(QString()), QStringLiteral("Call &Ann\nat 5"));
+    }
+}
+
+} // namespace

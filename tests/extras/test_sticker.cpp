@@ -126,6 +126,7 @@ TEST_F(StickerTest, BadStoredValuesStillGiveAVisibleSticker)
         TStickerForm& form = make();
         const QRect area = screenArea();
         EXPECT_TRUE(area.contains(form.geometry().center())) << row.name;
+        EXPECT_EQ(QPoint(settings.StickerLeft, settings.StickerTop), form.pos()) << row.name << ": the place kept";
         EXPECT_LE(form.width(), area.width()) << row.name;
         EXPECT_LE(form.height(), area.height()) << row.name;
         EXPECT_GE(form.StickerLabel->font().pointSize(), 6) << row.name;

@@ -1,0 +1,177 @@
+// The calendar window: its frame, place and visibility from the settings,
+// closing, and the selected day moving on at midnight and after clock jumps.
+#include "extras/MidnightWatch.h"
+#include "extras/TNoTask.h"
+#include "extras/TkvxCalForm.h"
+#include "platform/TimeOfDayClock.h"
+#include "platform/TimeSource.h"
+#include "settings/Settings.h"
+
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QCalendarWidget>
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <memory>
+
+#include "tests/common/TestApplication.h"
+
+namespace {
+
+class CalendarTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { ensureTestApplication<QApplication>(); }
+
+    CalendarTest()
+    {
+        settings.CalWL = 40;
+        settings.CalWT = 30;
+        settings.CalVis = true;
+    }
+
+    TkvxCalForm& make()
+    {
+        form = std::make_unique<TkvxCalForm>(settings, time, [this] { saved.append(settings); });
+        return *form;
+    }
+
+    Settings settings;
+    FakeTimeSource time {QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59, 500))};
+    QList<Settings> saved;
+    std::unique_ptr<TkvxCalForm> form;
+};
+
+TEST_F(CalendarTest, IsASmallToolWindowWithoutACloseBoxShowingToday)
+{
+    TkvxCalForm& cal = make();
+    EXPECT_EQ(cal.objectName(), QStringLiteral("kvxCalForm"));
+    EXPECT_EQ(cal.windowTitle(), QStringLiteral("Calendar"));
+    EXPECT_EQ(cal.windowType(), Qt::Tool);
+    EXPECT_FALSE(cal.windowFlags().testFlag(Qt::WindowCloseButtonHint));
+    EXPECT_FALSE(cal.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
+    EXPECT_EQ(cal.size(), QSize(176, 153));
+    EXPECT_EQ(cal.kvxCalendar->objectName(), QStringLiteral("kvxCalendar"));
+    EXPECT_EQ(cal.kvxCalendar->geometry(), cal.rect());
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 1, 31));
+    EXPECT_EQ(cal.pos(), QPoint(40, 30));
+    EXPECT_TRUE(cal.isVisible());
+    EXPECT_EQ(cal.CalNoTask->objectName(), QStringLiteral("CalNoTask"));
+}
+
+TEST_F(CalendarTest, PlaceAndVisibilityFromTheSettingsAPlaceOffEveryScreenIsBroughtBack)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const struct {
+        const char* name;
+        qint32 left, top;
+        bool visible;
+    } rows[] = {
+        {"shown where stored", 120, 90, true},
+        {"hidden", 120, 90, false},
+        {"far to the left and below", -100000, 2000000000, true},
+    };
+    for (const auto& row : rows) {
+        settings.CalWL = row.left;
+        settings.CalWT = row.top;
+        settings.CalVis = row.visible;
+        TkvxCalForm& cal = make();
+        EXPECT_EQ(cal.isVisible(), row.visible) << row.name;
+        // The frame, unknown before the window manager adds it, may stick out.
+        EXPECT_TRUE(area.contains(QRect(cal.pos(), cal.size()))) << row.name;
+        if (area.contains(QRect(row.left, row.top, 176, 153))) {
+            EXPECT_EQ(cal.pos(), QPoint(row.left, row.top)) << row.name;
+        }
+        EXPECT_EQ(QPoint(settings.CalWL, settings.CalWT), cal.pos()) << row.name << ": the place kept";
+        form.reset();
+    }
+}
+
+TEST_F(CalendarTest, ClosingOnlyHidesItAndWritesItsPlaceAtOnce)
+{
+    TkvxCalForm& cal = make();
+    cal.move(200, 150);
+    cal.close();
+    EXPECT_FALSE(cal.isVisible());
+    ASSERT_EQ(saved.size(), 1);
+    EXPECT_EQ(QPoint(saved.first().CalWL, saved.first().CalWT), QPoint(200, 150));
+    EXPECT_TRUE(settings.CalVis);
+    form.reset();
+    EXPECT_EQ(saved.size(), 1) << "nothing is written when the window is destroyed";
+}
+
+// The midnight watch on a time-of-day clock that the test drives with a fake
+// time and a fake monotonic clock.
+class MidnightTest : public CalendarTest {
+protected:
+    MidnightTest()
+        : clock(time, [this] { return monotonicMs; })
+        , watch(clock)
+    {
+        QObject::connect(&watch, &MidnightWatch::dayMayHaveChanged, [this] {
+            ++notices;
+            if (form)
+                form->showToday();
+        });
+    }
+    // Moves both clocks on together, as time passes.
+    void pass(qint64 ms)
+    {
+        time.advanceMs(ms);
+        monotonicMs += ms;
+        clock.testNow();
+    }
+
+    qint64 monotonicMs = 0;
+    TimeOfDayClock clock;
+    MidnightWatch watch;
+    int notices = 0;
+};
+
+TEST_F(MidnightTest, TheSelectedDayMovesOnAtMidnight)
+{
+    TkvxCalForm& cal = make();
+    clock.testNow();
+    EXPECT_EQ(notices, 0);
+    pass(400); // 23:59:59.900
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 1, 31));
+    pass(200); // 00:00:00.100, a new month
+    EXPECT_EQ(notices, 1);
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 2, 1));
+    EXPECT_EQ(cal.kvxCalendar->monthShown(), 2);
+    pass(60 * 1000);
+    pass(60 * 60 * 1000 - 1);
+    EXPECT_EQ(notices, 1) << "once a day";
+}
+
+TEST_F(MidnightTest, AJumpAcrossMidnightEitherWayMovesTheDay)
+{
+    TkvxCalForm& cal = make();
+    clock.testNow();
+    // A resume the next morning: the wall clock moved, the monotonic one not.
+    time.set(QDateTime(QDate(2027, 2, 1), QTime(8, 30)));
+    clock.testNow();
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 2, 1));
+    // The clock set back by two days.
+    time.set(QDateTime(QDate(2027, 1, 30), QTime(8, 30)));
+    clock.testNow();
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 1, 30));
+}
+
+TEST_F(MidnightTest, NothingHappensWhileTheDayStaysTheSame)
+{
+    time.set(QDateTime(QDate(2027, 1, 31), QTime(9, 0)));
+    clock.testNow(); // sees the test's own setting of the clock
+    notices = 0;
+    TkvxCalForm& cal = make();
+    cal.kvxCalendar->setSelectedDate(QDate(2027, 5, 5)); // the user browses
+    for (int i = 0; i < 10; ++i)
+        pass(30 * 60 * 1000);
+    EXPECT_EQ(notices, 0);
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 5, 5));
+    // The clock sleeps until something can change, never polling.
+    EXPECT_GE(clock.pendingWakeDelayMs(), 1000);
+}
+
+} // namespace
