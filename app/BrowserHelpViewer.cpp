@@ -11,13 +11,20 @@ BrowserHelpViewer::BrowserHelpViewer(QString folder)
 {
 }
 
-bool BrowserHelpViewer::showPage(const QString& anchor)
+QUrl BrowserHelpViewer::contentsUrl()
 {
     if (!unpack()) {
         qWarning("Kalvex!: cannot unpack the help pages into %s", qUtf8Printable(m_folder));
-        return false;
+        return QUrl();
     }
-    QUrl page = QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("index.html")));
+    return QUrl::fromLocalFile(QDir(m_folder).filePath(QStringLiteral("index.html")));
+}
+
+bool BrowserHelpViewer::showPage(const QString& anchor)
+{
+    QUrl page = contentsUrl();
+    if (page.isEmpty())
+        return false;
     if (!anchor.isEmpty())
         page.setFragment(anchor);
     return QDesktopServices::openUrl(page);

@@ -3,6 +3,7 @@
 #include "platform/HelpViewer.h"
 
 #include <QString>
+#include <QUrl>
 
 // The program's help: HTML pages compiled into the program, unpacked into a
 // folder of their own and opened in the desktop's web browser. A help
@@ -19,6 +20,11 @@ public:
     // open them; the browser reports the rest.
     bool showContents() { return showPage(QString()); }
     QString folder() const { return m_folder; }
+
+    // Where the help page is: the one place that says so, for the viewer
+    // and for the About box's link. The pages are unpacked first; empty
+    // when they cannot be.
+    QUrl contentsUrl();
 
 private:
     bool showPage(const QString& anchor);

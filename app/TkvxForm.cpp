@@ -8,6 +8,7 @@
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
 #include "extras/MidnightWatch.h"
+#include "extras/TAboutForm.h"
 #include "extras/TNoTask.h"
 #include "extras/TkvxCalForm.h"
 #include "editing/TcfgForm.h"
@@ -98,8 +99,9 @@ void TkvxForm::layOut()
 void TkvxForm::connectMenus()
 {
     // The items whose windows do not exist yet stay disabled.
-    for (QAction* item : {TrayPopupMenu->StickItem, TrayPopupMenu->CalItem, TrayPopupMenu->AboutItem})
+    for (QAction* item : {TrayPopupMenu->StickItem, TrayPopupMenu->CalItem})
         item->setEnabled(false);
+    connect(TrayPopupMenu->AboutItem, &QAction::triggered, this, &TkvxForm::AboutItemClick);
     connect(TrayPopupMenu->StickItem, &QAction::triggered, this, &TkvxForm::StickItemClick);
     connect(TrayPopupMenu->CalItem, &QAction::triggered, this, &TkvxForm::CalItemClick);
     connect(TrayPopupMenu->PropItem, &QAction::triggered, this, &TkvxForm::PropItemClick);
@@ -300,6 +302,18 @@ void TkvxForm::ClockItemClick()
 void TkvxForm::HelpItemClick()
 {
     m_help.showContents();
+}
+
+// Until the program has a web site of its own, its address is the help
+// page's.
+void TkvxForm::AboutItemClick()
+{
+    TrayPopupMenu->AboutItem->setEnabled(false);
+    {
+        TAboutForm AboutForm(m_system, m_help.contentsUrl(), this);
+        AboutForm.exec();
+    }
+    TrayPopupMenu->AboutItem->setEnabled(true);
 }
 
 // Disabling leaves the armed alarm alone: its firing is ignored while

@@ -10,6 +10,7 @@
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "extras/StickerHost.h"
+#include "platform/LinuxSystemInfo.h"
 #include "platform/TimeOfDayClock.h"
 #include "scheduler/Scheduler.h"
 #include "scheduler/SchedulerHost.h"
@@ -85,6 +86,7 @@ public:
     void StickItemClick();
     void CalItemClick();
     void HelpItemClick();
+    void AboutItemClick();
     void DisItemClick();
     void ShutItemClick();
 
@@ -184,4 +186,5 @@ private:
     TcfgForm* m_cfgForm = nullptr; // while the Properties dialog is open
     QTimer m_trayWait;
     MidnightWatch* m_midnight;
+    LinuxSystemInfo m_system;
 };

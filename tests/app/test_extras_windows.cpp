@@ -6,6 +6,7 @@
 #include "clock/ColorDialog.h"
 #include "clock/FontDialog.h"
 #include "extras/StickerLabel.h"
+#include "extras/TAboutForm.h"
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
 #include "tests/app/FormFixture.h"
@@ -13,6 +14,8 @@
 #include <QAction>
 #include <QCalendarWidget>
 #include <QCheckBox>
+#include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -120,6 +123,30 @@ TEST_F(ExtrasWindowsTest, TheMainWindowMovesTheCalendarOnAtMidnight)
     time.set(QDateTime(QDate(2028, 1, 1), QTime(0, 0, 0, 200)));
     form->CalendarClock.testNow();
     EXPECT_EQ(calendar->kvxCalendar->selectedDate(), QDate(2028, 1, 1));
+}
+
+TEST_F(ExtrasWindowsTest, AboutShowsModallyWithTheHelpPageAsItsAddressAndIsMadeAfreshEachTime)
+{
+    start();
+    QList<QString> memoryLines;
+    for (int opening = 0; opening < 2; ++opening) {
+        bool itemLocked = false;
+        answerNextModal([&](QWidget* dialog) {
+            auto* about = qobject_cast<TAboutForm*>(dialog);
+            ASSERT_NE(about, nullptr);
+            itemLocked = !form->TrayPopupMenu->AboutItem->isEnabled();
+            EXPECT_TRUE(about->MailMeLabel->toolTip().startsWith(QStringLiteral("file://")));
+            EXPECT_TRUE(about->MailMeLabel->toolTip().endsWith(QStringLiteral("/index.html")));
+            EXPECT_TRUE(QFile::exists(QUrl(about->MailMeLabel->toolTip()).toLocalFile())) << "unpacked";
+            memoryLines.append(about->MemInfoLabel->text());
+            about->AboutOKButton->click();
+        });
+        form->TrayPopupMenu->AboutItem->trigger();
+        EXPECT_TRUE(itemLocked);
+        EXPECT_TRUE(form->TrayPopupMenu->AboutItem->isEnabled());
+    }
+    ASSERT_EQ(memoryLines.size(), 2);
+    EXPECT_TRUE(memoryLines.first().startsWith(QStringLiteral("Memory: ")));
 }
 
 TEST_F(ExtrasWindowsTest, CancelKeepsEverySettingButTheStickerFontAndColour)

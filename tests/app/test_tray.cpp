@@ -42,7 +42,7 @@ TEST_F(TrayTest, MenuHoldsEveryItemInOrderWithPropertiesAsDefault)
         {"PropItem", "&Properties...", true},  {"WizItem", "&Wizard...", true},   {"Sep1", "", true},
         {"ClockItem", "Show &clock", true},    {"StickItem", "Show stick&er", false},
         {"CalItem", "Show calen&dar", false},  {"Sep4", "", true},
-        {"HelpItem", "&Help", true},           {"AboutItem", "&About...", false},
+        {"HelpItem", "&Help", true},           {"AboutItem", "&About...", true},
         {"Sep3", "", true},                    {"DisItem", "Disab&le", true},
         {"ShutItem", "E&xit", true},
     };
