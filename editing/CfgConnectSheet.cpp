@@ -10,9 +10,24 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QProxyStyle>
 #include <QSpinBox>
 
 namespace {
+
+// The password shows one "*" for each character, whatever the style's own
+// mask character is.
+class StarPasswordStyle final : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+        QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
 
 constexpr int kIconSize = 32;
 constexpr int kHighestPort = 10000;
@@ -26,6 +41,9 @@ CfgConnectSheet::CfgConnectSheet(QWidget* parent)
     cfgUserEdit = lineEdit(QStringLiteral("cfgUserEdit"));
     cfgPasswordEdit = lineEdit(QStringLiteral("cfgPasswordEdit"));
     cfgPasswordEdit->setEchoMode(QLineEdit::Password);
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(cfgPasswordEdit);
+    cfgPasswordEdit->setStyle(stars);
     cfgPasswordEdit->setMaxLength(kPasswordLength);
     cfgHostEdit = lineEdit(QStringLiteral("cfgHostEdit"));
     cfgPortEdit = spinEdit(QStringLiteral("cfgPortEdit"), 0, kHighestPort);

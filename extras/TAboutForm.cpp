@@ -13,6 +13,8 @@
 #include <QPainter>
 #include <QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 const QString kVersionLine = QStringLiteral("Kalvex!  Version 4.2");
@@ -54,7 +56,10 @@ TAboutForm::TAboutForm(const SystemInfo& system, QUrl webAddress, QWidget* paren
 
     // The address is shown whole when it fits, else shortened in the
     // middle; its tooltip always holds all of it.
-    MailMeLabel = label(QStringLiteral("MailMeLabel"), 155, 93, 11);
+    // Beside the publisher's line; a wider desktop font moves it right.
+    const int linkLeft
+        = std::max(155, 8 + QFontMetrics(AboutLabel->font()).horizontalAdvance(kPublisherLine) + 8);
+    MailMeLabel = label(QStringLiteral("MailMeLabel"), linkLeft, 93, 11);
     QPalette blue = MailMeLabel->palette();
     blue.setColor(QPalette::WindowText, Qt::blue);
     MailMeLabel->setPalette(blue);
@@ -63,7 +68,7 @@ TAboutForm::TAboutForm(const SystemInfo& system, QUrl webAddress, QWidget* paren
     MailMeLabel->setFont(link);
     MailMeLabel->setCursor(Qt::PointingHandCursor);
     const QString address = m_webAddress.toString();
-    MailMeLabel->setText(QFontMetrics(link).elidedText(address, Qt::ElideMiddle, kWidth - 155 - 8));
+    MailMeLabel->setText(QFontMetrics(link).elidedText(address, Qt::ElideMiddle, kWidth - linkLeft - 8));
     MailMeLabel->setToolTip(address);
     MailMeLabel->adjustSize();
     MailMeLabel->installEventFilter(this);

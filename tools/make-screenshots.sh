@@ -1,5 +1,6 @@
 #!/bin/bash
-# Builds the screenshot program and photographs the dialogs into
+# Builds the screenshot program and photographs the dialogs, the sticker,
+# the calendar and the About box into
 # docs/screenshots/ on the offscreen platform, in the Fusion style and the
 # C.UTF-8 locale, so that the pictures come out the same on every machine.
 #

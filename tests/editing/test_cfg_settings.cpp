@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QToolButton>
 
 #include <variant>
@@ -164,6 +165,7 @@ TEST_F(SettingsPagesTest, PasswordShowsStarsAndTakesAtMostFiftyCharacters)
     openDialog();
     auto* password = control<QLineEdit>("cfgPasswordEdit");
     EXPECT_EQ(password->echoMode(), QLineEdit::Password);
+    EXPECT_EQ(password->style()->styleHint(QStyle::SH_LineEdit_PasswordCharacter, nullptr, password), '*');
     form->cfgPageControl->setCurrentIndex(TcfgForm::ConnectionPage);
     password->setFocus();
     QTest::keyClicks(password, QString(51, QLatin1Char('p')));

@@ -10,6 +10,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFile>
+#include <QFontMetrics>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
@@ -112,13 +113,18 @@ TEST_F(AboutFormTest, IsAFixedModalDialogWithItsControlsInPlace)
         QWidget* control;
         QPoint place;
     } places[] = {
-        {about.AbPanel, {-1, -1}}, {about.AboutLabel, {8, 80}}, {about.MailMeLabel, {155, 93}},
+        {about.AbPanel, {-1, -1}}, {about.AboutLabel, {8, 80}},
         {about.AbBevel, {8, 136}}, {about.OSInfoLabel, {8, 144}}, {about.ProcInfoLabel, {8, 159}},
         {about.MemInfoLabel, {8, 174}}, {about.AboutOKButton, {280, 189}},
     };
     for (const auto& row : places)
         EXPECT_EQ(row.control->pos(), row.place) << qPrintable(row.control->objectName());
     EXPECT_EQ(about.AbPanel->size(), QSize(363, 69));
+    // The link sits on the publisher's line, right of its text.
+    EXPECT_EQ(about.MailMeLabel->y(), 93);
+    EXPECT_GE(about.MailMeLabel->x(), 155);
+    EXPECT_GT(about.MailMeLabel->x(),
+        8 + QFontMetrics(about.AboutLabel->font()).horizontalAdvance(QStringLiteral("2026 The Kalvex! developers")));
     EXPECT_EQ(about.AboutOKButton->size(), QSize(75, 25));
     EXPECT_TRUE(about.AboutOKButton->isDefault());
     EXPECT_FALSE(about.AbImage->pixmap().isNull());
@@ -128,7 +134,7 @@ TEST_F(AboutFormTest, IsAFixedModalDialogWithItsControlsInPlace)
     EXPECT_EQ(about.OSInfoLabel->text(), QStringLiteral("OS: Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))"));
     EXPECT_EQ(about.ProcInfoLabel->text(), QStringLiteral("CPU: 8664"));
     EXPECT_EQ(about.MemInfoLabel->text(), QStringLiteral("Memory: 65536 ") + QChar(0x041A));
-    EXPECT_EQ(about.MailMeLabel->text(), address.toString());
+    EXPECT_EQ(about.MailMeLabel->toolTip(), address.toString());
     EXPECT_TRUE(about.MailMeLabel->font().underline());
     EXPECT_EQ(about.MailMeLabel->cursor().shape(), Qt::PointingHandCursor);
 }

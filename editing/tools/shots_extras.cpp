@@ -1,0 +1,130 @@
+// The Properties dialog's settings pages, the sticker, the calendar and the
+// About box, on sample settings.
+
+#include "editing/EditingContext.h"
+#include "editing/FakeOpenFileChooser.h"
+#include "editing/TcfgForm.h"
+#include "editing/tools/ScreenshotRegistry.h"
+#include "events/EvTable.h"
+#include "extras/StickerHost.h"
+#include "extras/TAboutForm.h"
+#include "extras/TStickerForm.h"
+#include "extras/TkvxCalForm.h"
+#include "platform/FakeSoundPlayer.h"
+#include "platform/HelpViewer.h"
+#include "platform/SystemInfo.h"
+#include "platform/TimeSource.h"
+#include "settings/Settings.h"
+
+#include <QTabWidget>
+#include <QUrl>
+
+namespace {
+
+class NoHelp final : public HelpViewer {
+public:
+    void showHelpContents() override { }
+    void showHelpContext(int) override { }
+};
+
+class NoHost final : public StickerHost {
+public:
+    void SaveStickerSettings() override { }
+    void stickerHidden() override { }
+    void stickerLookChanged() override { }
+};
+
+// What the windows work on, alive until the program ends.
+struct Samples {
+    EvTable table;
+    Settings settings;
+    qint32 eventCount = 0;
+    FakeSoundPlayer sound;
+    FakeTimeSource time {QDateTime(QDate(2027, 3, 1), QTime(9, 30))};
+    NoHelp help;
+    FakeOpenFileChooser files;
+    NoHost host;
+    FakeSystemInfo system {{QStringLiteral("Linux"), QStringLiteral("6.1.0-18-amd64"), QStringLiteral("x86_64"),
+        QStringLiteral("Debian GNU/Linux 12 (bookworm)"), 16ull * 1024 * 1024 * 1024}};
+    std::unique_ptr<TStickerForm> sticker;
+
+    Samples()
+    {
+        Settings& s = settings;
+        s.Ding15 = true;
+        s.Sound15 = false;
+        s.Ding1h = true;
+        s.Sound1h = true;
+        s.Repeat = true;
+        s.v1hFile = QStringLiteral("/usr/share/sounds/kalvex/bell.wav");
+        s.SoundFile = QStringLiteral("/usr/share/sounds/kalvex/chime.wav");
+        s.User = QStringLiteral("ann");
+        s.Pas = QStringLiteral("secret");
+        s.Server = QStringLiteral("pop.example.org");
+        s.ReturnAddress = QStringLiteral("ann@example.org");
+        s.SMTPServer = QStringLiteral("smtp.example.org");
+        s.SyncServer = QStringLiteral("time.nist.gov");
+        s.ShowSticker = true;
+        s.StickerText = QStringLiteral("Call &Ann about the tickets\nDentist on Thursday, 14:30\nBuy milk && bread");
+        s.StickerColor = 0x80FFFF; // pale yellow
+        s.StickerFName = QStringLiteral("DejaVu Sans");
+        s.StickerFSize = 12;
+        s.StickerLeft = 0;
+        s.StickerTop = 0;
+        s.CalVis = true;
+        sticker = std::make_unique<TStickerForm>(settings, host);
+        sticker->hide();
+    }
+
+    EditingContext context()
+    {
+        EditingContext c {table, settings, eventCount, sound, time, help, files, 16};
+        c.sticker = sticker.get();
+        return c;
+    }
+};
+
+Samples& samples()
+{
+    static Samples s;
+    return s;
+}
+
+std::unique_ptr<QWidget> propertiesPage(int page)
+{
+    auto dialog = std::make_unique<TcfgForm>(samples().context());
+    dialog->cfgPageControl->setCurrentIndex(page);
+    return dialog;
+}
+
+std::unique_ptr<QWidget> sticker()
+{
+    Samples& s = samples();
+    return std::make_unique<TStickerForm>(s.settings, s.host);
+}
+
+std::unique_ptr<QWidget> calendar()
+{
+    Samples& s = samples();
+    return std::make_unique<TkvxCalForm>(s.settings, s.time, [] {});
+}
+
+std::unique_ptr<QWidget> about()
+{
+    Samples& s = samples();
+    return std::make_unique<TAboutForm>(
+        s.system, QUrl::fromLocalFile(QStringLiteral("/home/ann/.cache/kalvex/help/index.html")));
+}
+
+[[maybe_unused]] const bool registered
+    = ScreenshotRegistry::add(QStringLiteral("properties-parameters.png"),
+          [] { return propertiesPage(TcfgForm::ParametersPage); })
+    && ScreenshotRegistry::add(QStringLiteral("properties-sticker.png"),
+        [] { return propertiesPage(TcfgForm::StickerPage); })
+    && ScreenshotRegistry::add(QStringLiteral("properties-connection.png"),
+        [] { return propertiesPage(TcfgForm::ConnectionPage); })
+    && ScreenshotRegistry::add(QStringLiteral("sticker.png"), &sticker)
+    && ScreenshotRegistry::add(QStringLiteral("calendar.png"), &calendar)
+    && ScreenshotRegistry::add(QStringLiteral("about.png"), &about);
+
+} // namespace
