@@ -3,14 +3,13 @@
 #include "clock/ClockCaptions.h"
 #include "clock/ClockPlacement.h"
 #include "clock/ClockPopupMenu.h"
-#include "clock/ClockSize.h"
 #include "clock/ColorDialog.h"
 #include "clock/ColorRef.h"
 #include "clock/DingClock.h"
 #include "clock/FontDialog.h"
+#include "clock/StoredFont.h"
 #include "settings/Settings.h"
 
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -151,26 +150,16 @@ void ClockWindow::setStayOnTop(bool onTop)
 
 void ClockWindow::applyFont()
 {
-    QFont font = m_clock.font();
-    if (!m_settings.ClockFName.isEmpty())
-        font.setFamily(m_settings.ClockFName);
-    font.setPointSize(ClockSize::saneFontSize(m_settings.ClockFSize));
-    font.setBold(m_settings.ClockFB);
-    font.setItalic(m_settings.ClockFI);
-    font.setUnderline(m_settings.ClockFU);
-    font.setStrikeOut(m_settings.ClockFS);
-    setFont(font, ColorRef::toColor(m_settings.ClockFColor));
+    const Settings& s = m_settings;
+    setFont(StoredFont::make(m_clock.font(), s.ClockFName, s.ClockFSize, s.ClockFB, s.ClockFI, s.ClockFU, s.ClockFS),
+        ColorRef::toColor(s.ClockFColor));
     // A size the clock cannot use is written back as the size it uses.
     m_settings.ClockFSize = m_clock.font().pointSize();
 }
 
-// A font that is not installed falls back to a similar one on drawing; the
-// clock keeps its name, so that it comes back once the font is installed.
 void ClockWindow::setFont(QFont font, const QColor& color)
 {
-    const int points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    font.setPointSize(ClockSize::saneFontSize(points));
-    m_clock.setFont(font);
+    m_clock.setFont(StoredFont::saneSize(font));
     m_clock.setTextColor(color);
 }
 

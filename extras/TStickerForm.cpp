@@ -1,17 +1,16 @@
 #include "extras/TStickerForm.h"
 
 #include "clock/ClockPlacement.h"
-#include "clock/ClockSize.h"
 #include "clock/ColorDialog.h"
 #include "clock/ColorRef.h"
 #include "clock/FontDialog.h"
+#include "clock/StoredFont.h"
 #include "extras/StickerHost.h"
 #include "extras/StickerLabel.h"
 #include "extras/TNoTask.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
-#include <QFontInfo>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -143,9 +142,7 @@ bool TStickerForm::chooseStickerFont(QWidget* parent)
         = FontDialog::getFont({StickerLabel->font(), StickerLabel->textColor()}, parent);
     if (!choice)
         return false;
-    QFont font = choice->font;
-    const int points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
-    font.setPointSize(ClockSize::saneFontSize(points));
+    const QFont font = StoredFont::saneSize(choice->font);
     StickerLabel->setFont(font);
     StickerLabel->setTextColor(choice->color);
     fitToLabel(screenArea());
@@ -170,22 +167,13 @@ bool TStickerForm::chooseStickerColor(QWidget* parent)
     return true;
 }
 
-// A font that is not installed is drawn with a similar one; the label keeps
-// the name, so that it comes back once the font is installed. A size the
-// sticker cannot use (a hand-edited setting) is kept as the nearest one.
 void TStickerForm::applyFont()
 {
-    QFont font = StickerLabel->font();
-    if (!m_settings.StickerFName.isEmpty())
-        font.setFamily(m_settings.StickerFName);
-    font.setPointSize(ClockSize::saneFontSize(m_settings.StickerFSize));
-    font.setBold(m_settings.StickerFB);
-    font.setItalic(m_settings.StickerFI);
-    font.setUnderline(m_settings.StickerFU);
-    font.setStrikeOut(m_settings.StickerFS);
-    StickerLabel->setFont(font);
-    StickerLabel->setTextColor(ColorRef::toColor(m_settings.StickerFColor));
-    m_settings.StickerFSize = font.pointSize();
+    const Settings& s = m_settings;
+    StickerLabel->setFont(StoredFont::make(
+        StickerLabel->font(), s.StickerFName, s.StickerFSize, s.StickerFB, s.StickerFI, s.StickerFU, s.StickerFS));
+    StickerLabel->setTextColor(ColorRef::toColor(s.StickerFColor));
+    m_settings.StickerFSize = StickerLabel->font().pointSize();
 }
 
 void TStickerForm::colourWindow()
