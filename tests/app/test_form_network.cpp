@@ -150,6 +150,46 @@ TEST_F(NetworkFormTest, ASecondCheckDuringTheWaitIsCompletedWithoutNetworkWork)
     EXPECT_FALSE(form.CheckingMail);
 }
 
+// Each network action runs inside the dial-up frame: a line that appeared
+// during its work is hung up afterwards, whether the work succeeded or not
+// (here no server answers at all).
+TEST_F(NetworkFormTest, EachNetworkActionHangsUpTheLineItDialled)
+{
+    EvTable table;
+    const struct {
+        const char* name;
+        EventType type;
+    } events[] = {{"Time", EventType::TimeSynchronization}, {"Mail", EventType::MailMessage}, {"Box", EventType::CheckMailbox}};
+    for (int i = 0; i < 3; ++i) {
+        table.append();
+        table.setString(EvField::EvName, QString::fromLatin1(events[i].name));
+        table.setDate(EvField::EvDate, kDay);
+        table.setTime(EvField::EvTime, QTime(9, 0, 5 + i));
+        table.setInteger(EvField::EvType, int(events[i].type));
+        table.setString(EvField::EvMMAddress, QStringLiteral("bob@smtp.test"));
+        table.setBool(EvField::EvDelete, true);
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder.path()).SaveEvents());
+    const DialUp::Connection lines[] = {{QStringLiteral("/1"), QStringLiteral("gsm")},
+        {QStringLiteral("/2"), QStringLiteral("gsm")}, {QStringLiteral("/3"), QStringLiteral("pppoe")}};
+    dialUp.setListings({{{}}, {{lines[0]}}, {{lines[0]}}, {{lines[0], lines[1]}}, {{lines[0], lines[1]}},
+        {{lines[0], lines[1], lines[2]}}});
+    TkvxForm form(services());
+    TkvxNotifForm notif(form);
+    form.BreakRC = true;
+    form.User = form.Pas = QStringLiteral("x");
+    form.Server = form.SMTPServer = form.SyncServer = QStringLiteral("127.0.0.1");
+    form.Port = form.SMTPPort = form.SyncPort = 1; // nothing listens there
+
+    for (int i = 0; i < 3; ++i)
+        goOff(form, QTime(9, 0, 5 + i));
+    EXPECT_EQ(dialUp.enumerations(), 6);
+    EXPECT_EQ(dialUp.hungUp(), (QStringList{QStringLiteral("/1"), QStringLiteral("/2"), QStringLiteral("/3")}));
+    EXPECT_TRUE(clockSetter.instants().isEmpty());
+    EXPECT_TRUE(datesInFile(folder.path()).isEmpty()) << "all three completed and deleted";
+}
+
 // The tray's Exit during a wait: the wait ends at once, the program leaves
 // its loop within a second, the event is completed once and the clock
 // settings are written.
