@@ -61,3 +61,16 @@ bool KalvexProcess::waitFor(const std::function<bool()>& cond, int timeoutMs)
     }
     return true;
 }
+
+std::optional<QByteArray> KalvexProcess::kvxdat(const QStringList& args, const QByteArray& input)
+{
+    QProcess p;
+    p.start(binDir() + QStringLiteral("/kvxdat"), args);
+    p.waitForStarted(5000);
+    p.write(input);
+    p.closeWriteChannel();
+    p.waitForFinished(10000);
+    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
+        return std::nullopt;
+    return p.readAllStandardOutput();
+}

@@ -7,6 +7,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 // Runs the real program from a folder of its own (a copy of the executable,
@@ -31,6 +32,9 @@ public:
     static bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
 
     static QString binDir();
+    // Runs kvxdat from beside the program; its output, or nothing when it
+    // failed.
+    static std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray());
 
 private:
     QTemporaryDir m_root;

@@ -223,24 +223,9 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
 
 namespace {
 
-// Runs kvxdat from the build beside the program; its output, or nothing when
-// it failed.
-std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.start(KalvexProcess::binDir() + QStringLiteral("/kvxdat"), args);
-    p.waitForStarted(5000);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(10000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
-}
-
 QJsonArray dumpEvents(const QString& file)
 {
-    return QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), file}).value_or(QByteArray())).array();
+    return QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), file}).value_or(QByteArray())).array();
 }
 
 TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
@@ -255,7 +240,7 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
                               {"EvDelete", true}});
     events.append(QJsonObject{{"EvName", "Later"}, {"EvDate", due.date().addDays(2).toString(Qt::ISODate)},
                               {"EvTime", time}, {"EvType", 0}});
-    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
     ASSERT_EQ(dumpEvents(kvx.eventFile()).size(), 3);
 
     QProcess* p = kvx.start();

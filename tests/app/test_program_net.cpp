@@ -30,19 +30,6 @@ public:
     void registryError() override { }
 };
 
-std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray())
-{
-    QProcess p;
-    p.start(KalvexProcess::binDir() + QStringLiteral("/kvxdat"), args);
-    p.waitForStarted(5000);
-    p.write(input);
-    p.closeWriteChannel();
-    p.waitForFinished(10000);
-    if (p.exitStatus() != QProcess::NormalExit || p.exitCode() != 0)
-        return std::nullopt;
-    return p.readAllStandardOutput();
-}
-
 bool writeSettings(const KalvexProcess& kvx, const std::function<void(Settings&)>& change)
 {
     QDir().mkpath(kvx.configHome() + QStringLiteral("/kalvex"));
@@ -99,7 +86,7 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     message.insert("EvMMBody", "first line\n.dot line\nlast line");
     QJsonObject sync = event("Clock", 5, start.addSecs(10));
     sync.insert("EvDelete", true);
-    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox, message, sync}).toJson()));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox, message, sync}).toJson()));
 
     QProcessEnvironment env = bus.environment(QProcessEnvironment());
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
@@ -147,7 +134,7 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     // The mailbox check moved a day on; the two others were deleted.
     QJsonArray left;
     KalvexProcess::waitFor([&] {
-        left = QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+        left = QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
         return left.size() == 1;
     });
     ASSERT_EQ(left.size(), 1);
@@ -180,7 +167,7 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
     QJsonObject mailbox = event("Mail check", 3, due);
     mailbox.insert("EvRec", true);
     mailbox.insert("EvRecDays", 1);
-    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox}).toJson()));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{mailbox}).toJson()));
 
     QProcessEnvironment env;
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
@@ -199,7 +186,7 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
         << "the program's end closed its connection";
 
     const QJsonArray left =
-        QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+        QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).toObject().value("EvDate").toString(), due.date().addDays(1).toString(Qt::ISODate))
         << "completed once";
