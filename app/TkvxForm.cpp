@@ -107,6 +107,7 @@ void TkvxForm::connectMenus()
     connect(TrayPopupMenu->PropItem, &QAction::triggered, this, &TkvxForm::PropItemClick);
     connect(TrayPopupMenu->WizItem, &QAction::triggered, this, &TkvxForm::WizItemClick);
     connect(&EvTable, &EvTable::afterScroll, this, &TkvxForm::EvTableAfterScroll);
+    connect(&m_scheduler, &Scheduler::occurrenceCompleted, this, &TkvxForm::noteCompletion);
     connect(TrayPopupMenu->ClockItem, &QAction::triggered, this, &TkvxForm::ClockItemClick);
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
@@ -174,6 +175,7 @@ void TkvxForm::LoadEvents()
 
 void TkvxForm::SaveEvents()
 {
+    ++m_eventSaves;
     m_eventStore.SaveEvents();
 }
 

@@ -23,6 +23,8 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <vector>
+
 class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
@@ -172,6 +174,8 @@ private:
     void stickerTextChanged();
     void enterTray();
     void lookForTray();
+    void noteCompletion(quint64 id, QDate date, QTime time);
+    void redoCompletions(int savesAtOpening);
     QPoint pointerInWindow(const QMouseEvent& event) const;
 
     KvxServices m_services;
@@ -184,6 +188,15 @@ private:
     BrowserHelpViewer m_help;
     QtOpenFileChooser m_files;
     TcfgForm* m_cfgForm = nullptr; // while the Properties dialog is open
+    // What the events that fired while the Properties dialog was open did
+    // to their records, to be done again if the dialog is cancelled.
+    struct Completion {
+        quint64 id;
+        QDate date;
+        QTime time;
+    };
+    std::vector<Completion> m_completedWhileOpen;
+    int m_eventSaves = 0; // SaveEvents calls so far
     QTimer m_trayWait;
     MidnightWatch* m_midnight;
     LinuxSystemInfo m_system;

@@ -23,6 +23,8 @@ void TkvxForm::PropItemClick()
     SaveEventsSnapshot();
     setEditorsEnabled(false);
     PropertiesOpen = true;
+    m_completedWhileOpen.clear();
+    const int savesAtOpening = m_eventSaves;
     EditingContext context{EvTable, *this, EventCount, m_services.sound, m_services.time, m_help, m_files,
                            ScrollBarWidth};
     context.sayTime = [this](int hour, int minute) { SayTime(hour, minute); };
@@ -41,11 +43,31 @@ void TkvxForm::PropItemClick()
             SaveClockSettings();
         } else {
             RestoreEventsSnapshot();
+            redoCompletions(savesAtOpening);
         }
     }
     ScheduleNextEvent();
     kvxCheckDing();
     setEditorsEnabled(true);
+}
+
+void TkvxForm::noteCompletion(quint64 id, QDate date, QTime time)
+{
+    if (PropertiesOpen)
+        m_completedWhileOpen.push_back({id, date, time});
+}
+
+// Cancel takes back the user's edits, not what the events that fired
+// meanwhile did: a recurring event stays on its next occurrence and a
+// finished one stays deleted. Their saves wrote the table with the edits of
+// that moment, so the event file is written again without them.
+void TkvxForm::redoCompletions(int savesAtOpening)
+{
+    for (const Completion& done : m_completedWhileOpen)
+        m_scheduler.completeOccurrence(done.id, done.date, done.time);
+    m_completedWhileOpen.clear();
+    if (m_eventSaves != savesAtOpening)
+        SaveEvents();
 }
 
 void TkvxForm::WizItemClick()

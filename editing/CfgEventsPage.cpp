@@ -10,6 +10,7 @@
 #include "platform/SoundPlayer.h"
 #include "platform/TimeSource.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDateEdit>
@@ -136,6 +137,7 @@ void CfgEventsPage::loadPage()
 
 void CfgEventsPage::ShowCurrentEvent()
 {
+    followShownEvent();
     // The bound controls show the record: the type, the date and time, the
     // shutdown type and the startup window among them.
     loadBindings();
@@ -148,6 +150,7 @@ void CfgEventsPage::ShowCurrentEvent()
 
 void CfgEventsPage::ShowNoEvents()
 {
+    followShownEvent();
     CfgParamPanels& panels = *m_sheet.panels;
     panels.setCurrentWidget(panels.cfgNoneSheet);
     for (QWidget* panel : panels.parameterPanels())
@@ -158,6 +161,23 @@ void CfgEventsPage::ShowNoEvents()
     m_sheet.cfgCSEdit->setEnabled(false);
     m_sheet.cfgCSButton->setEnabled(false);
     m_sheet.cfgCSTestButton->setEnabled(false);
+}
+
+// An event that fires while the dialog is open may be deleted on
+// completion. If the user was typing into it, the keys that follow must not
+// change the event that took its place: the keyboard goes to the grid.
+void CfgEventsPage::followShownEvent()
+{
+    const EvTable& table = m_context.table;
+    const quint64 shown = table.currentId();
+    const bool vanished = m_shownEvent != 0 && shown != m_shownEvent && table.positionOf(m_shownEvent) < 0;
+    m_shownEvent = shown;
+    QWidget* focus = QApplication::focusWidget();
+    if (!vanished || !focus || !m_sheet.isAncestorOf(focus))
+        return;
+    // Not after the user's own Remove, which keeps the keyboard on its button.
+    if (focus != m_sheet.EvGrid && focus != m_sheet.cfgAddButton && focus != m_sheet.cfgRemoveButton)
+        m_sheet.EvGrid->setFocus(Qt::OtherFocusReason);
 }
 
 void CfgEventsPage::ApplyTypeView(int type)

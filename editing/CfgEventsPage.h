@@ -52,9 +52,11 @@ private:
     // Puts the cursor back on an event after a modal dialog; false when the
     // event is gone.
     bool returnToEvent(quint64 event);
+    void followShownEvent();
     QList<QWidget*> recordControls() const;
 
     EditingContext m_context;
     CfgEventsSheet& m_sheet;
     QList<EvFieldBinding*> m_bindings;
+    quint64 m_shownEvent = 0; // the event the page showed last
 };

@@ -46,14 +46,26 @@ std::vector<const EvRecord*> EvTable::recordsInStoredOrder() const
 
 void EvTable::replaceRecords(std::vector<EvRecord> records)
 {
+    replaceRows(std::move(records), nullptr);
+}
+
+void EvTable::replaceRecords(std::vector<EvRecord> records, const std::vector<quint64>& ids)
+{
+    const bool sameRecords = ids.size() == records.size();
+    replaceRows(std::move(records), sameRecords ? &ids : nullptr);
+}
+
+void EvTable::replaceRows(std::vector<EvRecord> records, const std::vector<quint64>* ids)
+{
     m_state = State::Browse;
     m_modified = false;
     m_buffer = EvRecord();
     m_rows.clear();
     m_rows.reserve(records.size());
-    for (EvRecord& record : records) {
-        auto owned = std::make_unique<EvRecord>(std::move(record));
-        owned->m_id = ++m_lastId;
+    for (size_t i = 0; i < records.size(); ++i) {
+        auto owned = std::make_unique<EvRecord>(std::move(records[i]));
+        owned->m_id = ids ? (*ids)[i] : ++m_lastId;
+        m_lastId = std::max(m_lastId, owned->m_id);
         m_rows.emplace_back(std::move(owned));
     }
     sortRows();
@@ -61,6 +73,7 @@ void EvTable::replaceRecords(std::vector<EvRecord> records)
     m_bof = true;
     m_eof = m_rows.empty();
     emit dataChanged();
+    emit recordsChanged();
     emit afterScroll();
 }
 
@@ -78,6 +91,7 @@ void EvTable::setActiveIndex(EvIndex index)
     if (current != 0)
         m_pos = positionOf(current);
     emit dataChanged();
+    emit recordsChanged();
     emit afterScroll();
 }
 
@@ -214,6 +228,7 @@ bool EvTable::post()
     m_buffer = EvRecord();
     m_bof = m_eof = false;
     emit dataChanged();
+    emit recordsChanged();
     return true;
 }
 
@@ -246,8 +261,60 @@ bool EvTable::deleteRecord()
         m_pos = recordCount() - 1;
     m_bof = isEmpty();
     emit dataChanged();
+    emit recordsChanged();
     emit afterScroll();
     return true;
+}
+
+bool EvTable::deleteRecordAt(int pos)
+{
+    if (pos < 0 || pos >= recordCount())
+        return false;
+    if (pos == m_pos && m_state != State::Insert)
+        return deleteRecord();
+    m_rows.erase(m_rows.begin() + pos);
+    if (pos < m_pos)
+        --m_pos;
+    m_pos = std::min(m_pos, recordCount() - 1);
+    emit dataChanged();
+    emit recordsChanged();
+    return true;
+}
+
+bool EvTable::setOccurrenceAt(int pos, QDate date, QTime time)
+{
+    if (pos < 0 || pos >= recordCount())
+        return false;
+    EvRow& row = m_rows[size_t(pos)];
+    EvRecord moved = *row.record;
+    if (!moved.setTime(EvField::EvTime, time) || !moved.setDate(EvField::EvDate, date))
+        return false;
+    *row.record = std::move(moved);
+    row.refreshKeys();
+    if (pos == m_pos && m_state == State::Edit) {
+        m_buffer.setTime(EvField::EvTime, time);
+        m_buffer.setDate(EvField::EvDate, date);
+    }
+    if (!fitsAt(pos)) {
+        EvRow taken = std::move(row);
+        m_rows.erase(m_rows.begin() + pos);
+        rowMoved(pos, placeRow(std::move(taken)));
+    }
+    emit dataChanged();
+    emit recordsChanged();
+    return true;
+}
+
+// Keeps the cursor on its row when another row moved from one place to
+// another.
+void EvTable::rowMoved(int from, int to)
+{
+    if (m_pos == from)
+        m_pos = to;
+    else if (from < m_pos && m_pos <= to)
+        --m_pos;
+    else if (to <= m_pos && m_pos < from)
+        ++m_pos;
 }
 
 const EvRecord& EvTable::currentRecord() const

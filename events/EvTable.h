@@ -14,8 +14,10 @@
 //
 // Positions count from 0 in the active index order. Each record carries an
 // identity that the table gives it when it is added and that never changes
-// or comes back while the program runs, so code that must find "the same
-// record" after the table changed keeps the identity, not the position.
+// or goes to another record while the program runs, so code that must find
+// "the same record" after the table changed keeps the identity, not the
+// position. Only a restored copy of earlier records gets their identities
+// back (replaceRecords with identities).
 //
 // States: in Browse the cursor's record is read from the table. edit()
 // copies it into a buffer, append() and insert() start a new record in the
@@ -48,6 +50,10 @@ public:
     // Replaces the whole content; the records get new identities, the
     // cursor goes to the first one and any edit in progress is dropped.
     void replaceRecords(std::vector<EvRecord> records);
+    // The same for a copy of records this table held before (a snapshot
+    // read back): ids[i] is the identity records[i] had. New identities
+    // when the counts differ.
+    void replaceRecords(std::vector<EvRecord> records, const std::vector<quint64>& ids);
     void emptyTable();
 
     // Indexes.
@@ -93,6 +99,15 @@ public:
     // eof() true). While inserting, drops the new record instead. False on
     // an empty table.
     bool deleteRecord();
+
+    // Changes made beside the cursor: the record at pos is deleted, or gets
+    // a new date and time, while the cursor stays on its own record and an
+    // edit of it stays pending (only deleting the cursor's own record moves
+    // the cursor, as deleteRecord does). A new date and time given to the
+    // record being edited go into its edit too, so that posting the edit
+    // keeps them. False when pos holds no record.
+    bool deleteRecordAt(int pos);
+    bool setOccurrenceAt(int pos, QDate date, QTime time);
 
     // Fields of the cursor's record (of the buffer while editing). A null
     // field, an unknown name, or no record at all reads as the zero value.
@@ -141,6 +156,9 @@ signals:
     void afterScroll();
     // Records, their order, the state or the buffer changed.
     void dataChanged();
+    // What a scan of the records sees changed: a record was posted,
+    // deleted or moved, the content replaced, or the order switched.
+    void recordsChanged();
 
 private:
     bool hasRow() const { return m_pos >= 0 && m_pos < recordCount(); }
@@ -148,6 +166,8 @@ private:
     int placeRow(EvRow row);
     void sortRows();
     bool fitsAt(int pos) const;
+    void replaceRows(std::vector<EvRecord> records, const std::vector<quint64>* ids);
+    void rowMoved(int from, int to);
     template <typename Write>
     bool writeField(Write&& write);
     template <typename T>

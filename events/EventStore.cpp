@@ -46,8 +46,13 @@ bool EventStore::SaveEvents()
 
 bool EventStore::SaveEventsSnapshot()
 {
+    m_snapshotIds.clear();
     m_snapshotWritten = saveTo(snapshotFilePath());
-    return m_snapshotWritten;
+    if (!m_snapshotWritten)
+        return false;
+    for (const EvRecord* record : m_table.recordsInStoredOrder())
+        m_snapshotIds.push_back(record->id());
+    return true;
 }
 
 int EventStore::RestoreEventsSnapshot()
@@ -55,7 +60,7 @@ int EventStore::RestoreEventsSnapshot()
     std::vector<EvRecord> records;
     QString error = QStringLiteral("no snapshot was written when editing began");
     if (m_snapshotWritten && EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
-        m_table.replaceRecords(std::move(records));
+        m_table.replaceRecords(std::move(records), m_snapshotIds);
     else
         qWarning("Kalvex!: cannot restore the event snapshot: %s", qPrintable(error));
     return m_table.recordCount();

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <vector>
+
 class EvTable;
 
 // The four file operations of the event table: the event file "kalvex.dat"
@@ -30,6 +32,9 @@ public:
     // missing or unreadable, the table keeps what it holds: an older kb.dat
     // left by an earlier run or opening is never brought back. Returns the
     // table's record count afterwards either way.
+    // The records read back get the identities they had when the snapshot
+    // was written, so that what happened to a record meanwhile can be done
+    // again to it.
     int RestoreEventsSnapshot();
 
 private:
@@ -38,4 +43,5 @@ private:
     EvTable& m_table;
     QString m_folder;
     bool m_snapshotWritten = false; // by the last SaveEventsSnapshot
+    std::vector<quint64> m_snapshotIds; // in the order the snapshot holds them
 };

@@ -42,7 +42,7 @@ int RecordChangeBatch::applyTo(EvTable& table) const
         const int position = locate(table, planned, reorder ? 0 : done);
         if (position < 0)
             continue;
-        if (write(table, position, planned.change) && planned.change.kind == RecordChange::Kind::Delete)
+        if (writeAt(table, position, planned.change) && planned.change.kind == RecordChange::Kind::Delete)
             ++deleted;
         ++done;
     }
@@ -87,15 +87,17 @@ int RecordChangeBatch::locate(const EvTable& table, const Planned& planned, int 
     return -1;
 }
 
-bool RecordChangeBatch::write(EvTable& table, int position, const RecordChange& change)
+// The cursor stays where the user put it: a pass can run while the
+// Properties dialog is open.
+bool RecordChangeBatch::writeAt(EvTable& table, int position, const RecordChange& change)
 {
-    table.first();
-    table.moveBy(position);
-    if (change.kind == RecordChange::Kind::Delete)
-        return table.deleteRecord();
-    if (!table.edit())
+    switch (change.kind) {
+    case RecordChange::Kind::Keep:
         return false;
-    table.setTime(EvField::EvTime, change.to.time);
-    table.setDate(EvField::EvDate, change.to.date);
-    return table.post();
+    case RecordChange::Kind::Delete:
+        return table.deleteRecordAt(position);
+    case RecordChange::Kind::Move:
+        return table.setOccurrenceAt(position, change.to.date, change.to.time);
+    }
+    return false;
 }

@@ -27,8 +27,12 @@ public:
 
     // Writes every change; a record that is no longer in the table is
     // skipped. Returns how many records were deleted. The table must be in
-    // Browse state; its cursor ends wherever the last write left it.
+    // Browse state; the cursor stays on its record unless that one is
+    // deleted.
     int applyTo(EvTable& table) const;
+    // Writes one change to the record at position, beside the cursor.
+    // False when nothing was written.
+    static bool writeAt(EvTable& table, int position, const RecordChange& change);
 
     // More moves than this within a date or time index switch the table to
     // name order for the writes.
@@ -43,7 +47,6 @@ private:
 
     static void placePositions(const EvTable& table, std::vector<Planned>& plan);
     static int locate(const EvTable& table, const Planned& planned, int shifted);
-    static bool write(EvTable& table, int position, const RecordChange& change);
 
     std::vector<Planned> m_changes;
     int m_moves = 0;

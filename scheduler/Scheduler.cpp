@@ -23,6 +23,23 @@ int typeOf(const EvRecord& record)
     return record.number(EvField::EvType);
 }
 
+// Marks the scheduler's own changes to the table, which it follows up
+// itself, apart from those of others, which it re-schedules for at once.
+class OwnWrites {
+public:
+    explicit OwnWrites(int& depth)
+        : m_depth(depth)
+    {
+        ++m_depth;
+    }
+    ~OwnWrites() { --m_depth; }
+    OwnWrites(const OwnWrites&) = delete;
+    OwnWrites& operator=(const OwnWrites&) = delete;
+
+private:
+    int& m_depth;
+};
+
 } // namespace
 
 Scheduler::Scheduler(EvTable& table, const TimeSource& time, TimeOfDayClock& alarmClock, EventActions& actions,
@@ -37,6 +54,7 @@ Scheduler::Scheduler(EvTable& table, const TimeSource& time, TimeOfDayClock& ala
 {
     connect(&m_alarmClock, &TimeOfDayClock::alarm, this, &Scheduler::AlarmClockAlarm);
     connect(&m_alarmClock, &TimeOfDayClock::timeJumped, this, &Scheduler::AlarmClockTimeJumped);
+    connect(&m_table, &EvTable::recordsChanged, this, &Scheduler::tableChanged);
 }
 
 const Settings& Scheduler::settings() const
@@ -54,6 +72,7 @@ bool Scheduler::isEligible(const EvRecord& record)
 
 void Scheduler::ScheduleNextEvent()
 {
+    m_following = true;
     if (settings().Disable)
         return;
     if (m_host.eventCount() == 0) {
@@ -139,6 +158,14 @@ QString Scheduler::notificationText(const QString& name, QTime time) const
     return name + QStringLiteral(" - ") + QLocale::system().toString(time, m_timeFormat);
 }
 
+// An editor changed the table: an event removed there must not fire, and
+// one added or moved earlier must, even before the editor closes.
+void Scheduler::tableChanged()
+{
+    if (m_following && m_writing == 0)
+        ScheduleNextEvent();
+}
+
 void Scheduler::armAlarm(QTime time)
 {
     m_alarmClock.setEnabled(true);
@@ -161,9 +188,22 @@ void Scheduler::AlarmClockAlarm()
     // lets other code re-schedule, which replaces the pending event.
     const PendingEvent fired = m_pending;
     const QTime due = m_pendingTime;
-    fire(fired, due);
+    if (holdsOccurrence(fired, due))
+        fire(fired, due);
     fireSameTimeEvents(fired, due);
     ScheduleNextEvent();
+}
+
+// The event was chosen from the table as it was then; an event deleted,
+// moved or switched off since does not fire.
+bool Scheduler::holdsOccurrence(const PendingEvent& event, QTime due) const
+{
+    const int position = m_table.positionOf(event.RecordId);
+    if (position < 0)
+        return false;
+    const EvRecord& record = m_table.recordAt(position);
+    return record.asDate(EvField::EvDate) == event.EvDate && record.asTime(EvField::EvTime) == due
+        && isEligible(record);
 }
 
 void Scheduler::fire(const PendingEvent& event, QTime due)
@@ -187,14 +227,29 @@ void Scheduler::fire(const PendingEvent& event, QTime due)
 // Completes the record that fired, found by its identity, and only while it
 // still holds the occurrence that fired: if it was deleted, or moved by an
 // edit or a catch-up during the action, there is nothing left to complete.
+// An edit in progress is posted first, as moving to the record would; the
+// cursor stays on the record being edited.
 void Scheduler::completeFired(const PendingEvent& event, QTime due)
 {
-    if (event.RecordId == 0 || !m_table.locateId(event.RecordId))
-        return;
-    const EvRecord& record = m_table.currentRecord();
-    if (record.asDate(EvField::EvDate) != event.EvDate || record.asTime(EvField::EvTime) != due)
-        return;
-    CompleteEvent();
+    const OwnWrites own(m_writing);
+    postIfEditing();
+    if (completeOccurrence(event.RecordId, event.EvDate, due))
+        emit occurrenceCompleted(event.RecordId, event.EvDate, due);
+}
+
+bool Scheduler::completeOccurrence(quint64 id, QDate date, QTime time)
+{
+    const OwnWrites own(m_writing);
+    const int position = m_table.positionOf(id);
+    if (position < 0)
+        return false;
+    const EvRecord& record = m_table.recordAt(position);
+    if (record.asDate(EvField::EvDate) != date || record.asTime(EvField::EvTime) != time)
+        return false;
+    const RecordChange change = EventRecurrence(record).completion();
+    if (RecordChangeBatch::writeAt(m_table, position, change) && change.kind == RecordChange::Kind::Delete)
+        countOff(1);
+    return true;
 }
 
 // Every other event due at the same second fires too, in active index
@@ -276,12 +331,18 @@ void Scheduler::CompleteEvent()
 
 void Scheduler::DeleteCurrentEvent()
 {
+    const OwnWrites own(m_writing);
     // A new record that was never posted is not an event yet: nothing to
     // count off or save.
     if (m_table.state() == EvTable::State::Insert || !m_table.deleteRecord())
         return;
     postIfEditing();
-    m_host.setEventCount(std::max(0, m_host.eventCount() - 1));
+    countOff(1);
+}
+
+void Scheduler::countOff(int deleted)
+{
+    m_host.setEventCount(std::max(0, m_host.eventCount() - deleted));
     m_host.SaveEvents();
     m_host.eventsPageChanged();
 }
@@ -291,6 +352,7 @@ void Scheduler::CatchUpEvents()
     if (m_host.eventCount() == 0)
         return;
     const QDateTime now = m_time.now();
+    const OwnWrites own(m_writing);
     settleEdit();
     RecordChangeBatch batch;
     const qint32 today = EvRecord::dayNumber(now.date());
@@ -311,6 +373,7 @@ void Scheduler::RunStartupEvents()
     if (m_host.eventCount() == 0)
         return;
     const QDateTime now = m_time.now();
+    const OwnWrites own(m_writing);
     settleEdit();
     const qint32 today = EvRecord::dayNumber(now.date());
     const qint32 nowMs = now.time().msecsSinceStartOfDay();
@@ -357,9 +420,6 @@ void Scheduler::settleEdit()
 void Scheduler::finishPass(const RecordChangeBatch& batch)
 {
     const int deleted = batch.applyTo(m_table);
-    if (deleted == 0)
-        return;
-    m_host.setEventCount(std::max(0, m_host.eventCount() - deleted));
-    m_host.SaveEvents();
-    m_host.eventsPageChanged();
+    if (deleted > 0)
+        countOff(deleted);
 }

@@ -4,11 +4,19 @@
 #include "app/TkvxForm.h"
 #include "app/TrayPopupMenu.h"
 #include "tests/app/FormFixture.h"
+#include "tests/events/QtPrinters.h"
 
 #include <QAction>
+#include <QCheckBox>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
+#include <QTest>
+#include <QTimeEdit>
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -135,5 +143,218 @@ TEST_F(EditorsTest, CancelledWizardChangesNothingButLeavesItsSnapshot)
     EXPECT_EQ(fileBytes(eventFile()), before);
     EXPECT_EQ(fileBytes(folder.filePath(QStringLiteral("kb.dat"))), before);
 }
+
+} // namespace
+
+// ---- events firing while the Properties dialog is open ----------------------
+
+namespace {
+
+// One event of the file the tests start from.
+struct FileEvent {
+    QString name;
+    QDate date;
+    QTime time;
+    bool recurs = false; // daily
+    bool deleteOnCompletion = false;
+};
+
+void writeEventFile(const QString& folder, const std::vector<FileEvent>& events)
+{
+    EvTable table;
+    for (const FileEvent& ev : events) {
+        table.append();
+        table.setString(EvField::EvName, ev.name);
+        table.setDate(EvField::EvDate, ev.date);
+        table.setTime(EvField::EvTime, ev.time);
+        table.setBool(EvField::EvRec, ev.recurs);
+        table.setInteger(EvField::EvRecDays, ev.recurs ? 1 : 0);
+        table.setBool(EvField::EvDelete, ev.deleteOnCompletion);
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder).SaveEvents());
+}
+
+// "name|date|time" of every event, in name order.
+QStringList eventRows(const EvTable& table)
+{
+    QStringList rows;
+    for (int pos = 0; pos < table.recordCount(); ++pos) {
+        const EvRecord& r = table.recordAt(pos);
+        rows.append(r.text(EvField::EvName) + u'|' + r.asDate(EvField::EvDate).toString(Qt::ISODate) + u'|'
+                    + r.asTime(EvField::EvTime).toString(Qt::ISODate));
+    }
+    rows.sort();
+    return rows;
+}
+
+QStringList eventRowsInFile(const QString& folder)
+{
+    EvTable table;
+    EventStore(table, folder).LoadEvents();
+    return eventRows(table);
+}
+
+const QDate kDay(2027, 1, 31);
+
+template <typename W>
+W* child(QWidget* dialog, const char* name)
+{
+    auto* widget = dialog->findChild<W*>(QLatin1String(name));
+    EXPECT_NE(widget, nullptr) << name;
+    return widget;
+}
+
+void selectEvent(QWidget* dialog, const EvTable& table, const QString& name)
+{
+    auto* grid = child<QTableView>(dialog, "EvGrid");
+    for (int pos = 0; pos < table.recordCount(); ++pos) {
+        if (table.recordAt(pos).text(EvField::EvName) == name) {
+            grid->selectRow(pos);
+            return;
+        }
+    }
+    ADD_FAILURE() << "no event " << name.toStdString();
+}
+
+// What the user does while the dialog is open, before the event fires: at
+// the end the keyboard is in the name field of the event being edited.
+using UserSteps = std::function<void(QWidget* dialog, TkvxForm& form)>;
+
+void typeIntoEvent(QWidget* dialog, TkvxForm& form, const QString& event, const QString& text)
+{
+    selectEvent(dialog, form.EvTable, event);
+    auto* name = child<QLineEdit>(dialog, "cfgEvEdit");
+    name->setFocus(Qt::MouseFocusReason);
+    name->end(false);
+    QTest::keyClicks(name, text);
+}
+
+struct FiringCase {
+    const char* name;
+    FileEvent alpha; // fires at 10:00 unless removed; Bravo (tomorrow 08:00) and Charlie (11:00) stay
+    UserSteps steps;
+    QString currentAfterFiring; // the event the page shows, as the name field shows it
+    bool keyboardToTheGrid; // the edited event went away
+    QStringList afterOk;
+    QStringList afterCancel;
+    QTime alarmAfterOk;
+    QTime alarmAfterCancel;
+};
+
+void PrintTo(const FiringCase& c, std::ostream* out) { *out << c.name; }
+
+enum class Close { Ok, Cancel };
+
+class FiringWhileOpen : public EditorsTest, public ::testing::WithParamInterface<std::tuple<FiringCase, Close>> { };
+
+const QString kBravo = QStringLiteral("Bravo|2027-02-01|08:00:00");
+const QString kCharlie = QStringLiteral("Charlie|2027-01-31|11:00:00");
+
+// The user works in the dialog, the next event fires, the user types once
+// more and closes the dialog with OK or Cancel. OK keeps the edits and the
+// firing's effects; Cancel keeps only the firing's effects; memory and the
+// event file agree either way, and the alarm is armed for what is next.
+TEST_P(FiringWhileOpen, EditsStayWithTheirEventAndCloseKeepsTheFiring)
+{
+    const auto& [c, close] = GetParam();
+    time.set(QDateTime(kDay, QTime(9, 59)));
+    writeEventFile(folder.path(), {c.alpha, {QStringLiteral("Bravo"), kDay.addDays(1), QTime(8, 0)},
+                                   {QStringLiteral("Charlie"), kDay, QTime(11, 0)}});
+    TkvxForm form(services());
+    form.ScheduleNextEvent(); // as the start-up pass does
+
+    QString currentAfterFiring;
+    bool gridHasKeyboard = false;
+    answerNextModal([&](QWidget* dialog) {
+        QApplication::setActiveWindow(dialog);
+        c.steps(dialog, form);
+
+        // The alarm goes off at the time it is armed for.
+        ASSERT_TRUE(form.AlarmClock.isEnabled());
+        time.set(QDateTime(form.pendingEvent().EvDate, form.AlarmClock.alarmTime()));
+        emit form.AlarmClock.alarm();
+
+        currentAfterFiring = child<QLineEdit>(dialog, "cfgEvEdit")->text();
+        EXPECT_EQ(form.EvTable.asString(EvField::EvName), currentAfterFiring) << "the page shows the current event";
+        gridHasKeyboard = QApplication::focusWidget() == child<QTableView>(dialog, "EvGrid");
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("!"));
+        click(dialog, close == Close::Ok ? "cfgOkButton" : "cfgCancelButton");
+    });
+    form.PropItemClick();
+
+    EXPECT_EQ(currentAfterFiring, c.currentAfterFiring);
+    EXPECT_EQ(gridHasKeyboard, c.keyboardToTheGrid);
+    const QStringList expected = close == Close::Ok ? c.afterOk : c.afterCancel;
+    EXPECT_EQ(eventRows(form.EvTable), expected);
+    EXPECT_EQ(eventRowsInFile(folder.path()), expected) << "the event file holds what memory holds";
+    EXPECT_EQ(form.EventCount, form.EvTable.recordCount());
+    EXPECT_TRUE(form.AlarmClock.isEnabled());
+    EXPECT_EQ(form.AlarmClock.alarmTime(), close == Close::Ok ? c.alarmAfterOk : c.alarmAfterCancel);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FiringWhileOpen,
+    ::testing::Combine(
+        ::testing::Values(
+            FiringCase{"another_event_recurs",
+                       {QStringLiteral("Alpha"), kDay, QTime(10, 0), true},
+                       [](QWidget* d, TkvxForm& f) { typeIntoEvent(d, f, QStringLiteral("Bravo"), QStringLiteral(" typed")); },
+                       QStringLiteral("Bravo typed"),
+                       false,
+                       {QStringLiteral("Alpha|2027-02-01|10:00:00"), QStringLiteral("Bravo typed!|2027-02-01|08:00:00"),
+                        kCharlie},
+                       {QStringLiteral("Alpha|2027-02-01|10:00:00"), kBravo, kCharlie},
+                       QTime(11, 0),
+                       QTime(11, 0)},
+            FiringCase{"the_edited_event_recurs",
+                       {QStringLiteral("Alpha"), kDay, QTime(10, 0), true},
+                       [](QWidget* d, TkvxForm& f) { typeIntoEvent(d, f, QStringLiteral("Alpha"), QStringLiteral(" typed")); },
+                       QStringLiteral("Alpha typed"),
+                       false,
+                       {QStringLiteral("Alpha typed!|2027-02-01|10:00:00"), kBravo, kCharlie},
+                       {QStringLiteral("Alpha|2027-02-01|10:00:00"), kBravo, kCharlie},
+                       QTime(11, 0),
+                       QTime(11, 0)},
+            FiringCase{"the_edited_event_is_deleted",
+                       {QStringLiteral("Alpha"), kDay, QTime(10, 0), false, true},
+                       [](QWidget* d, TkvxForm& f) { typeIntoEvent(d, f, QStringLiteral("Alpha"), QStringLiteral(" typed")); },
+                       QStringLiteral("Bravo"),
+                       true,
+                       {kBravo, kCharlie},
+                       {kBravo, kCharlie},
+                       QTime(11, 0),
+                       QTime(11, 0)},
+            FiringCase{"the_pending_event_removed",
+                       {QStringLiteral("Alpha"), kDay, QTime(10, 0)},
+                       [](QWidget* d, TkvxForm& f) {
+                           selectEvent(d, f.EvTable, QStringLiteral("Alpha"));
+                           click(d, "cfgRemoveButton");
+                           typeIntoEvent(d, f, QStringLiteral("Bravo"), QStringLiteral(" typed"));
+                       },
+                       QStringLiteral("Bravo typed"),
+                       false,
+                       {QStringLiteral("Bravo typed!|2027-02-01|08:00:00"), kCharlie},
+                       {QStringLiteral("Alpha|2027-01-31|10:00:00"), kBravo, kCharlie},
+                       QTime(8, 0),
+                       QTime(8, 0)},
+            FiringCase{"an_added_event_due_before_ok",
+                       {QStringLiteral("Alpha"), kDay, QTime(10, 0)},
+                       [](QWidget* d, TkvxForm&) {
+                           click(d, "cfgAddButton");
+                           QTest::keyClicks(child<QLineEdit>(d, "cfgEvEdit"), QStringLiteral("New"));
+                           child<QCheckBox>(d, "cfgDelCheckBox")->setChecked(true);
+                           child<QTimeEdit>(d, "cfgTimePicker")->setTime(QTime(9, 59, 30));
+                           child<QLineEdit>(d, "cfgEvEdit")->setFocus(Qt::MouseFocusReason);
+                       },
+                       QStringLiteral("Charlie"),
+                       true,
+                       {QStringLiteral("Alpha|2027-01-31|10:00:00"), kBravo, kCharlie},
+                       {QStringLiteral("Alpha|2027-01-31|10:00:00"), kBravo, kCharlie},
+                       QTime(10, 0),
+                       QTime(10, 0)}),
+        ::testing::Values(Close::Ok, Close::Cancel)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) == Close::Ok ? "_ok" : "_cancel");
+    });
 
 } // namespace

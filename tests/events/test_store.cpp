@@ -135,15 +135,18 @@ TEST_F(Store, DamagedFileLoadsAsNoEvents)
 
 TEST_F(Store, CancelledEditingRestoresTheSnapshot)
 {
-    addEvent(table, "one");
-    addEvent(table, "two");
+    const quint64 one = addEvent(table, "one");
+    const quint64 two = addEvent(table, "two");
     ASSERT_TRUE(store.SaveEvents());
     const QByteArray eventFile = contents(path("kalvex.dat"));
     ASSERT_TRUE(store.SaveEventsSnapshot());
 
-    // Two events added and one changed in the dialog, then Cancel.
-    addEvent(table, "three");
+    // Two events added, one changed and one removed in the dialog, then
+    // Cancel.
+    const quint64 three = addEvent(table, "three");
     addEvent(table, "four");
+    table.locateId(two);
+    table.deleteRecord();
     table.first();
     table.edit();
     table.setString(EvField::EvName, "changed");
@@ -151,6 +154,13 @@ TEST_F(Store, CancelledEditingRestoresTheSnapshot)
     EXPECT_EQ(names(table), std::vector<QString>({"one", "two"}));
     EXPECT_EQ(table.state(), EvTable::State::Browse);
     EXPECT_EQ(contents(path("kalvex.dat")), eventFile);
+
+    // The records come back as themselves: what was done to a record while
+    // the dialog was open can be found and done again.
+    EXPECT_EQ(table.idAt(0), one);
+    EXPECT_EQ(table.idAt(1), two);
+    EXPECT_EQ(table.positionOf(three), -1);
+    EXPECT_GT(addEvent(table, "five"), three) << "identities are not given out twice";
 }
 
 TEST_F(Store, RestoreWithoutAUsableSnapshotKeepsTheEdits)

@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
+
 using namespace tablefixture;
 
 namespace {
@@ -252,6 +255,74 @@ TEST_F(Cursor, ReportsEveryMoveToAnotherRecord)
         c.act();
         EXPECT_EQ(scrolls, c.expected);
     }
+}
+
+// Others change records while the user has one in hand: the cursor stays
+// on the user's record and an edit of it stays pending; only deleting that
+// record itself moves the cursor on.
+TEST_F(Cursor, ChangesBesideTheCursorLeaveItOnItsRecord)
+{
+    const struct {
+        const char* name;
+        size_t changed; // the record changed, by its place in a, b, c, d
+        std::optional<QDate> movedTo; // none: deleted
+        std::vector<QString> order;
+    } cases[] = {
+        {"an earlier one deleted", 0, std::nullopt, {"b", "c", "d"}},
+        {"a later one deleted", 3, std::nullopt, {"a", "b", "c"}},
+        {"an earlier one moved past it", 0, QDate(2024, 1, 10), {"b", "c", "d", "a"}},
+        {"a later one moved before it", 3, QDate(2023, 12, 31), {"d", "a", "b", "c"}},
+        {"its own record moved", 2, QDate(2024, 1, 10), {"a", "b", "d", "c"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        // In date order, 1 to 4 January; the user edits c.
+        EvTable t;
+        std::vector<quint64> tIds;
+        for (const char* name : {"a", "b", "c", "d"})
+            tIds.push_back(addEvent(t, QString::fromLatin1(name), QDate(2024, 1, int(tIds.size()) + 1)));
+        t.setActiveIndex(EvIndex::ADateIndex);
+        t.locateId(tIds[2]);
+        t.edit();
+        t.setString(EvField::EvName, "c typed");
+        int scrolls = 0;
+        QObject::connect(&t, &EvTable::afterScroll, [&] { ++scrolls; });
+
+        const int at = t.positionOf(tIds[c.changed]);
+        ASSERT_TRUE(c.movedTo ? t.setOccurrenceAt(at, *c.movedTo, QTime(8, 0)) : t.deleteRecordAt(at));
+
+        EXPECT_EQ(scrolls, 0);
+        EXPECT_EQ(t.currentId(), tIds[2]);
+        EXPECT_EQ(t.state(), EvTable::State::Edit);
+        EXPECT_EQ(t.asString(EvField::EvName), "c typed");
+        ASSERT_TRUE(t.post());
+        EXPECT_EQ(t.currentId(), tIds[2]);
+        EXPECT_EQ(names(t)[size_t(t.recNo())], "c typed");
+        std::vector<QString> expected = c.order;
+        std::replace(expected.begin(), expected.end(), QString("c"), QString("c typed"));
+        EXPECT_EQ(names(t), expected);
+        if (c.movedTo) {
+            const EvRecord& moved = t.recordAt(t.positionOf(tIds[c.changed]));
+            EXPECT_EQ(moved.asDate(EvField::EvDate), *c.movedTo) << "posting the edit keeps the new date";
+            EXPECT_EQ(moved.asTime(EvField::EvTime), QTime(8, 0));
+        }
+    }
+}
+
+TEST_F(Cursor, DeletingTheCursorsRecordBesideItMovesOnAsDeleteDoes)
+{
+    table.locateId(ids[1]);
+    table.edit();
+    table.setString(EvField::EvName, "b typed");
+    int scrolls = 0;
+    QObject::connect(&table, &EvTable::afterScroll, [&] { ++scrolls; });
+    ASSERT_TRUE(table.deleteRecordAt(1));
+    EXPECT_EQ(scrolls, 1);
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    EXPECT_EQ(table.currentId(), ids[2]);
+    EXPECT_EQ(names(table), std::vector<QString>({"a", "c", "d"}));
+    EXPECT_FALSE(table.deleteRecordAt(3));
+    EXPECT_FALSE(table.setOccurrenceAt(-1, QDate(2024, 1, 1), QTime(1, 0)));
 }
 
 TEST(EvTable, ReplacingTheContentGivesNewIdentitiesAndDropsEdits)

@@ -261,12 +261,21 @@ INSTANTIATE_TEST_SUITE_P(Indexes, FiringSameTime,
 struct IdentityRow {
     const char* name;
     std::function<void(Firing&, quint64 target)> change;
-    bool targetCompleted;
+    // Changed before the alarm: whether the target still fires, and whether
+    // its record is left (a completed target is deleted). Changed during
+    // the action, it has fired: whether its record is left.
+    bool firesIfChangedBefore;
+    bool leftIfChangedBefore;
+    bool leftIfChangedDuring;
 };
 
 void PrintTo(const IdentityRow& row, std::ostream* out) { *out << row.name; }
 
-class FiringIdentity : public Firing, public ::testing::WithParamInterface<IdentityRow> { };
+// When the table changes: between choosing and the alarm, or while the
+// action waits in its own event loop.
+enum class When { BeforeTheAlarm, DuringTheAction };
+
+class FiringIdentity : public Firing, public ::testing::WithParamInterface<std::tuple<IdentityRow, When>> { };
 
 void deleteByName(Firing& f, const QString& name)
 {
@@ -280,11 +289,13 @@ void deleteByName(Firing& f, const QString& name)
     }
 }
 
-// Between choosing and firing the table changes under the pending event. The
-// firing completes the fired record or none; never a neighbour that now
-// sits at the remembered Position.
+// The table changes under the pending event. An event that no longer holds
+// its occurrence when the alarm goes off does not fire; one that loses it
+// during its own action is not completed. Never is a neighbour that now
+// sits at the remembered Position completed in its place.
 TEST_P(FiringIdentity, CompletesTheFiredRecordOrNone)
 {
+    const auto& [row, when] = GetParam();
     const std::vector<QString> others { "Aaa", "Bbb", "Zzz" };
     for (const QString& name : others)
         add({ .name = name, .date = kToday, .time = QTime(16, 0), .del = true });
@@ -292,11 +303,17 @@ TEST_P(FiringIdentity, CompletesTheFiredRecordOrNone)
     scheduler.ScheduleNextEvent();
     ASSERT_EQ(scheduler.pendingEvent().RecordId, target);
 
-    GetParam().change(*this, target);
+    if (when == When::BeforeTheAlarm)
+        row.change(*this, target);
+    else
+        actions.duringAction = [this, &row, target] { row.change(*this, target); };
     runUntil(at(kToday, QTime(14, 0, 1)));
 
-    EXPECT_EQ(actionEntries(), std::vector<QString> { "notification Target - 14:00:00 | " });
-    EXPECT_EQ(exists(target), !GetParam().targetCompleted && GetParam().name != std::string("deleted"));
+    const bool before = when == When::BeforeTheAlarm;
+    const bool fires = !before || row.firesIfChangedBefore;
+    EXPECT_EQ(actionEntries(), fires ? std::vector<QString> { "notification Target - 14:00:00 | " }
+                                     : std::vector<QString> {});
+    EXPECT_EQ(exists(target), before ? row.leftIfChangedBefore : row.leftIfChangedDuring);
     for (const QString& name : { QStringLiteral("Bbb"), QStringLiteral("Zzz") }) {
         bool found = false;
         for (int pos = 0; pos < table.recordCount(); ++pos)
@@ -306,20 +323,37 @@ TEST_P(FiringIdentity, CompletesTheFiredRecordOrNone)
 }
 
 INSTANTIATE_TEST_SUITE_P(TableChanges, FiringIdentity,
-    ::testing::Values(
-        IdentityRow { "resorted", [](Firing& f, quint64) { f.table.setActiveIndex(EvIndex::DNameIndex); }, true },
-        IdentityRow { "shrunk", [](Firing& f, quint64) { deleteByName(f, QStringLiteral("Aaa")); }, true },
-        IdentityRow { "grown",
-            [](Firing& f, quint64) { f.add({ .name = "A0", .date = kToday, .time = QTime(16, 0), .del = true }); }, true },
-        IdentityRow { "deleted", [](Firing& f, quint64) { deleteByName(f, QStringLiteral("Target")); }, false },
-        IdentityRow { "moved_by_an_edit",
-            [](Firing& f, quint64 target) {
-                f.table.locateId(target);
-                f.table.edit();
-                f.table.setDate(EvField::EvDate, kToday.addDays(1));
-                f.table.post();
-            },
-            false }),
-    [](const auto& info) { return std::string(info.param.name); });
+    ::testing::Combine(
+        ::testing::Values(
+            IdentityRow { "resorted", [](Firing& f, quint64) { f.table.setActiveIndex(EvIndex::DNameIndex); }, true,
+                false, false },
+            IdentityRow { "shrunk", [](Firing& f, quint64) { deleteByName(f, QStringLiteral("Aaa")); }, true, false,
+                false },
+            IdentityRow { "grown",
+                [](Firing& f, quint64) { f.add({ .name = "A0", .date = kToday, .time = QTime(16, 0), .del = true }); },
+                true, false, false },
+            IdentityRow { "deleted", [](Firing& f, quint64) { deleteByName(f, QStringLiteral("Target")); }, false,
+                false, false },
+            IdentityRow { "moved_by_an_edit",
+                [](Firing& f, quint64 target) {
+                    f.table.locateId(target);
+                    f.table.edit();
+                    f.table.setDate(EvField::EvDate, kToday.addDays(1));
+                    f.table.post();
+                },
+                false, true, true },
+            IdentityRow { "switched_off",
+                [](Firing& f, quint64 target) {
+                    f.table.locateId(target);
+                    f.table.edit();
+                    f.table.setBool(EvField::EvInactive, true);
+                    f.table.post();
+                },
+                false, true, false }),
+        ::testing::Values(When::BeforeTheAlarm, When::DuringTheAction)),
+    [](const auto& info) {
+        return std::string(std::get<0>(info.param).name)
+            + (std::get<1>(info.param) == When::BeforeTheAlarm ? "_before_the_alarm" : "_during_the_action");
+    });
 
 } // namespace
