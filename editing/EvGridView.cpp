@@ -21,6 +21,9 @@ EvGridView::EvGridView(EvTable& table, Settings& settings, int scrollBarWidth, Q
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Tab leaves the grid for the next control; the arrow keys move within
+    // it. Cycling through the cells would trap the keyboard in the grid.
+    setTabKeyNavigation(false);
     setShowGrid(true);
     setWordWrap(false);
     setFixedWidth(kGridWidth);

@@ -196,4 +196,24 @@ TEST_F(GridTest, ARowChosenWhileANameIsPendingIsTheEventClickedOn)
     EXPECT_EQ(cell(3, 0).toString(), QStringLiteral("z"));
 }
 
+// Tab and Shift+Tab leave the grid; the arrow keys move the cursor in it.
+TEST_F(GridTest, TabLeavesTheGridAndArrowsMoveWithinIt)
+{
+    addEvent(QStringLiteral("a"));
+    addEvent(QStringLiteral("b"));
+    openDialog();
+    QApplication::setActiveWindow(form.get());
+    grid().setFocus(Qt::OtherFocusReason);
+    const quint64 first = table.currentId();
+
+    QTest::keyClick(&grid(), Qt::Key_Down);
+    EXPECT_NE(table.currentId(), first);
+    QTest::keyClick(&grid(), Qt::Key_Tab);
+    EXPECT_EQ(QApplication::focusWidget(), control<QWidget>("cfgAddButton"));
+    grid().setFocus(Qt::OtherFocusReason);
+    QTest::keyClick(&grid(), Qt::Key_Backtab, Qt::ShiftModifier);
+    EXPECT_NE(QApplication::focusWidget(), &grid());
+    EXPECT_FALSE(grid().isAncestorOf(QApplication::focusWidget()));
+}
+
 } // namespace
