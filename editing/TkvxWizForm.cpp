@@ -144,6 +144,17 @@ void TkvxWizForm::goToPage(int page)
     pages->setCurrentIndex(page);
     wizBackButton->setEnabled(WizardFlow::backEnabled(page));
     wizNextButton->setText(WizardFlow::isLastPage(page) ? QStringLiteral("Finish") : QStringLiteral("Next >"));
+    // What the user types next belongs to the page's first input; a page
+    // without one leaves the keyboard on "Next >".
+    QWidget* shown = pages->currentWidget();
+    QWidget* first = wizNextButton;
+    for (QWidget* w = shown->nextInFocusChain(); w != shown && shown->isAncestorOf(w); w = w->nextInFocusChain()) {
+        if (w->isEnabled() && (w->focusPolicy() & Qt::TabFocus)) {
+            first = w;
+            break;
+        }
+    }
+    first->setFocus(Qt::TabFocusReason);
 }
 
 void TkvxWizForm::wizNextButtonClick()

@@ -1,4 +1,6 @@
 // The wizard window on the offscreen platform, driven through its objectNames.
+#include <QApplication>
+#include <QLineEdit>
 #include "WizardFixture.h"
 
 #include "events/EventType.h"
@@ -363,6 +365,29 @@ TEST_F(WizardTest, HelpOpensContextElevenAndStaysOnThePage)
     QTest::mouseClick(button("wizHelpButton"), Qt::LeftButton);
     EXPECT_EQ(help.contexts, std::vector<int> { 11 });
     EXPECT_EQ(wiz->wizardPage(), WizardFlow::Name);
+}
+
+// Each page hands the keyboard to its first input, so what the user types
+// lands there; the welcome page has none and keeps it on "Next >".
+TEST_F(WizardTest, EachPageFocusesItsFirstInput)
+{
+    wiz->show();
+    QApplication::setActiveWindow(wiz.get());
+    const auto focused = [] { return QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(); };
+    EXPECT_EQ(focused(), QStringLiteral("wizNextButton"));
+    next();
+    EXPECT_EQ(focused(), QStringLiteral("wizNameEdit"));
+    QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Typed"));
+    EXPECT_EQ(control<QLineEdit>("wizNameEdit")->text(), QStringLiteral("Typed"));
+    next();
+    EXPECT_EQ(focused(), QStringLiteral("wizTypeCombo"));
+    chooseType(EventType::MailMessage);
+    next();
+    EXPECT_EQ(focused(), QStringLiteral("wizMMAddressEdit"));
+    next();
+    EXPECT_EQ(focused(), QStringLiteral("wizDatePicker"));
+    next();
+    EXPECT_EQ(focused(), QStringLiteral("wizRecCheckBox"));
 }
 
 } // namespace
