@@ -219,12 +219,12 @@ TEST_F(NetworkFormTest, ExitDuringAWaitEndsItAtOnce)
     EXPECT_TRUE(storedInteger(QStringLiteral("ClockLeft")).has_value());
 }
 
-// Properties opened during the wait and closed with OK after the server has
-// answered: the check still ends with its line, and the firing then
-// completes its own event, never another one.
+// Properties opened during the wait and closed with OK or Cancel after the
+// server has answered: the check runs once and ends with its line, and the
+// firing then completes its own event, never another one.
 TEST_F(NetworkFormTest, PropertiesOpenAcrossTheEndOfAWaitIsSafe)
 {
-    for (const char* button : {"cfgOkButton"}) {
+    for (const char* button : {"cfgOkButton", "cfgCancelButton"}) {
         writeMailboxChecks(folder.path(), {{QStringLiteral("Mail"), QTime(9, 0, 5)}, {QStringLiteral("Other"), QTime(10, 0)}});
         time.set(QDateTime(kDay, QTime(9, 0)));
         TkvxForm form(services());
@@ -247,8 +247,7 @@ TEST_F(NetworkFormTest, PropertiesOpenAcrossTheEndOfAWaitIsSafe)
         ASSERT_EQ(lines(notif).size(), 1) << button;
         EXPECT_TRUE(lines(notif).first().endsWith(QStringLiteral(" New messages:4"))) << button;
         const QMap<QString, QDate> dates = datesInFile(folder.path());
-        EXPECT_TRUE(dates.value(QStringLiteral("Mail")) == kDay.addDays(1) || dates.value(QStringLiteral("Mail")) == kDay)
-            << button;
+        EXPECT_EQ(dates.value(QStringLiteral("Mail")), kDay.addDays(1)) << button;
         EXPECT_EQ(dates.value(QStringLiteral("Other")), kDay) << button;
         EXPECT_EQ(form.EventCount, 2) << button;
         EXPECT_FALSE(form.CheckingMail) << button;
