@@ -6,13 +6,16 @@
 #include <QFile>
 #include <QUrl>
 
-BrowserHelpViewer::BrowserHelpViewer(QString folder)
+BrowserHelpViewer::BrowserHelpViewer(QString folder, QString installedPage)
     : m_folder(std::move(folder))
+    , m_installedPage(std::move(installedPage))
 {
 }
 
 QUrl BrowserHelpViewer::contentsUrl()
 {
+    if (!m_installedPage.isEmpty())
+        return QUrl::fromLocalFile(m_installedPage);
     if (!unpack()) {
         qWarning("Kalvex!: cannot unpack the help pages into %s", qUtf8Printable(m_folder));
         return QUrl();

@@ -5,13 +5,15 @@
 #include <QString>
 #include <QUrl>
 
-// The program's help: HTML pages compiled into the program, unpacked into a
-// folder of their own and opened in the desktop's web browser. A help
-// context is an anchor on the page ("#context-15").
+// The program's help, opened in the desktop's web browser: the installed
+// page when there is one, else the HTML pages compiled into the program,
+// unpacked into a folder of their own. A help context is an anchor on the
+// page ("#context-15").
 class BrowserHelpViewer : public HelpViewer {
 public:
-    // folder receives the pages; it is made when missing.
-    explicit BrowserHelpViewer(QString folder);
+    // folder receives the compiled-in pages when installedPage is empty; it
+    // is made when missing.
+    explicit BrowserHelpViewer(QString folder, QString installedPage = QString());
 
     void showHelpContents() override { showContents(); }
     void showHelpContext(int context) override { showPage(QStringLiteral("context-%1").arg(context)); }
@@ -22,8 +24,8 @@ public:
     QString folder() const { return m_folder; }
 
     // Where the help page is: the one place that says so, for the viewer
-    // and for the About box's link. The pages are unpacked first; empty
-    // when they cannot be.
+    // and for the About box's link: the installed page, or else the
+    // compiled-in pages, unpacked first; empty when they cannot be.
     QUrl contentsUrl();
 
 private:
@@ -31,4 +33,5 @@ private:
     bool unpack();
 
     QString m_folder;
+    QString m_installedPage;
 };

@@ -1,9 +1,12 @@
 #include "actions/TkvxNotifForm.h"
+#include "app/CommandLine.h"
 #include "app/QtUserMessages.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
+#include "platform/DisplayPlatform.h"
+#include "platform/EventFolder.h"
 #include "platform/FileHive.h"
 #include "platform/NetworkManagerDialUp.h"
 #include "platform/ProgramFolder.h"
@@ -18,9 +21,45 @@
 #include <QStandardPaths>
 #include <QWidget>
 
+#include <cstdio>
 #include <memory>
 
 namespace {
+
+// Where this run keeps its events, decided once. When the data folder cannot
+// be made the program still runs, with no events, and says so here only.
+QString eventFolderForThisRun()
+{
+    const EventFolder::Choice choice = EventFolder::choose(programFolder(), QProcessEnvironment::systemEnvironment());
+    if (choice.besideProgram)
+        return choice.folder;
+    const QString problem = EventFolder::prepare(choice.folder);
+    if (problem.isEmpty())
+        return choice.folder;
+    std::fprintf(stderr, "Kalvex!: cannot keep events in %s (%s); events will not be loaded or saved\n",
+        qUtf8Printable(choice.folder.isEmpty() ? QStringLiteral("a data folder") : choice.folder), qUtf8Printable(problem));
+    return {};
+}
+
+// Applies the platform choice for the application object only: programs
+// that events start must not inherit it.
+class PlatformChoice {
+public:
+    PlatformChoice()
+        : m_platform(DisplayPlatform::choose(QProcessEnvironment::systemEnvironment()))
+    {
+        if (!m_platform.isEmpty())
+            qputenv("QT_QPA_PLATFORM", m_platform);
+    }
+    void forget()
+    {
+        if (!m_platform.isEmpty())
+            qunsetenv("QT_QPA_PLATFORM");
+    }
+
+private:
+    QByteArray m_platform;
+};
 
 // Closes whatever is open when the session ends or the process is told to
 // stop: the main window, or the error box of a failed start-up.
@@ -42,12 +81,16 @@ void closeOnRequest(QApplication& app, TerminationSignals& termination, QWidget*
 
 int main(int argc, char* argv[])
 {
+    answerHelpOrVersion(argc, argv);
+
     // One copy at a time; a second one leaves before it touches anything.
     SingleInstance instance(QStringLiteral("KALVEX_MUTEX"));
     if (!instance.tryAcquire())
         return 0;
 
+    PlatformChoice platform;
     QApplication app(argc, argv);
+    platform.forget();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Kalvex!"));
 
@@ -60,7 +103,7 @@ int main(int argc, char* argv[])
     NetworkManagerDialUp dialUp;
     const QString helpFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
-    const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, programFolder(), helpFolder};
+    const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, eventFolderForThisRun(), helpFolder, installedHelpPage()};
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;

@@ -13,16 +13,18 @@ EventStore::EventStore(EvTable& table, const QString& folder)
 
 QString EventStore::eventFilePath() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("kalvex.dat"));
+    return m_folder.isEmpty() ? QString() : QDir(m_folder).filePath(QStringLiteral("kalvex.dat"));
 }
 
 QString EventStore::snapshotFilePath() const
 {
-    return QDir(m_folder).filePath(QStringLiteral("kb.dat"));
+    return m_folder.isEmpty() ? QString() : QDir(m_folder).filePath(QStringLiteral("kb.dat"));
 }
 
 bool EventStore::LoadEvents()
 {
+    if (m_folder.isEmpty())
+        return false;
     std::vector<EvRecord> records;
     QString error;
     switch (EvFile::read(eventFilePath(), records, &error)) {
@@ -57,6 +59,8 @@ bool EventStore::SaveEventsSnapshot()
 
 int EventStore::RestoreEventsSnapshot()
 {
+    if (m_folder.isEmpty())
+        return m_table.recordCount();
     std::vector<EvRecord> records;
     QString error = QStringLiteral("no snapshot was written when editing began");
     if (m_snapshotWritten && EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
@@ -70,6 +74,8 @@ bool EventStore::saveTo(const QString& path)
 {
     if (m_table.isEditing())
         m_table.post();
+    if (m_folder.isEmpty())
+        return false;
     QString error;
     if (EvFile::write(path, m_table.recordsInStoredOrder(), &error))
         return true;

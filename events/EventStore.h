@@ -11,6 +11,9 @@ class EvTable;
 // shows an error; failures go to standard error for a person reading it.
 class EventStore {
 public:
+    // An empty folder means there is nowhere to keep events this run: every
+    // load finds nothing and every save writes nothing, without a word (the
+    // program said why once at start-up).
     EventStore(EvTable& table, const QString& folder);
 
     QString eventFilePath() const;

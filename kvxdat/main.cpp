@@ -3,6 +3,7 @@
 
 #include "events/EvFile.h"
 #include "kvxdat/EvJson.h"
+#include "platform/EventFolder.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -23,7 +24,8 @@ int fail(const QString& message)
 int usage()
 {
     std::fputs("usage: kvxdat dump FILE     print the events of FILE as a JSON array\n"
-               "       kvxdat write FILE    write FILE from a JSON array read from standard input\n",
+               "       kvxdat write FILE    write FILE from a JSON array read from standard input\n"
+               "       kvxdat where         print the folder that holds the events of Kalvex!\n",
         stderr);
     return kExitUsage;
 }
@@ -58,12 +60,26 @@ int writeFile(const QString& path)
     return 0;
 }
 
+// The folder Kalvex! beside this tool keeps its events in; the two are
+// installed, built or copied together.
+int printEventFolder()
+{
+    const QString folder =
+        EventFolder::choose(QCoreApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment()).folder;
+    if (folder.isEmpty())
+        return fail(QStringLiteral("no home folder"));
+    std::printf("%s\n", qUtf8Printable(folder));
+    return std::fflush(stdout) == 0 ? 0 : fail(QStringLiteral("cannot write to standard output"));
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments();
+    if (args.size() == 2 && args.at(1) == QLatin1String("where"))
+        return printEventFolder();
     if (args.size() != 3)
         return usage();
     if (args.at(1) == QLatin1String("dump"))

@@ -4,5 +4,5 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVEX_TESTS=OFF -DKALVEX_BENCH=OFF
-cmake --build build/release --target kalvex kvxdat
+cmake --build build/release
 exec build/release/bin/kalvex

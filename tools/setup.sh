@@ -11,6 +11,8 @@ PACKAGES=(
   clang libclang-rt-14-dev
   dovecot-pop3d exim4-daemon-light xinetd faketime
   dbus python3-dbusmock xdg-utils
+  desktop-file-utils appstream
+  dpkg-dev file lintian
 )
 
 missing=()

@@ -1,7 +1,8 @@
 #!/bin/bash
 # Installs what is missing, builds Kalvex! twice (a normal build with warnings
 # as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test in both; between them the event-file fuzzer runs briefly.
+# runs every test in both; between them the Debian package is made from the
+# normal build and checked, and the event-file fuzzer runs briefly.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -18,6 +19,9 @@ run_suite() {  # build-dir, extra cmake options...
 
 echo "== normal build =="
 run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+echo "== Debian package =="
+bash tools/package.sh build/test
 
 echo "== event-file fuzzer =="
 bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"

@@ -7,10 +7,16 @@ Each icon is 16 by 16 pixels in at most 16 colours of the standard VGA
 palette, written as XPM so that the images stay readable text in the
 repository and Qt loads them without any plug-in.
 
-    python3 resources/icons/draw_icons.py     # rewrites both .xpm files
+It also draws the program's icon for menus and software centres, the same
+clock face without the pixel grid: an SVG for the scalable size and smoothed
+PNG files at the sizes of the hicolor icon theme, in hicolor/.
+
+    python3 resources/icons/draw_icons.py     # rewrites every icon
 """
 import math
 import os
+import struct
+import zlib
 
 SIZE = 16
 CENTRE = 7.0    # the centre is a pixel, so that the hands run along the grid
@@ -72,11 +78,98 @@ def draw(name, look):
     return "\n".join(lines) + "\n"
 
 
+# The program's icon, in units of its width: the tray icon's face scaled up,
+# with the same colours and the hands at three o'clock.
+APP_SIZES = (16, 22, 24, 32, 48, 64, 128, 256)
+APP_RADIUS = 0.47
+APP_RIM = 0.07
+APP_HAND = 0.07          # width of both hands
+APP_MINUTE = 0.31        # length of the minute hand, up to twelve
+APP_HOUR = 0.24          # length of the hour hand, across to three
+APP_MARK_AT = 0.33       # distance of the marks at three, six and nine
+APP_MARK = 0.07          # side of a mark
+APP_COLOURS = {"rim": (0, 0, 128), "face": (255, 255, 255), "hand": (0, 0, 0), "mark": (0, 0, 128)}
+
+
+def app_shapes():
+    """The icon as rectangles and circles over a unit square, painted in
+    order: (kind, colour, geometry)."""
+    c, h = 0.5, APP_HAND / 2
+    marks = [(c + APP_MARK_AT, c), (c - APP_MARK_AT, c), (c, c + APP_MARK_AT)]
+    shapes = [("circle", "rim", (c, c, APP_RADIUS)),
+              ("circle", "face", (c, c, APP_RADIUS - APP_RIM))]
+    shapes += [("rect", "mark", (x - APP_MARK / 2, y - APP_MARK / 2, APP_MARK, APP_MARK)) for x, y in marks]
+    shapes += [("rect", "hand", (c - h, c - APP_MINUTE, APP_HAND, APP_MINUTE + h)),
+               ("rect", "hand", (c - h, c - h, APP_HOUR + h, APP_HAND))]
+    return shapes
+
+
+def inside(kind, geometry, x, y):
+    if kind == "circle":
+        cx, cy, r = geometry
+        return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    left, top, width, height = geometry
+    return left <= x <= left + width and top <= y <= top + height
+
+
+def app_png(size, samples=4):
+    """The icon at size by size pixels, each pixel the average of a grid of
+    samples, as PNG bytes (8-bit RGBA)."""
+    shapes = app_shapes()
+    rows = bytearray()
+    for py in range(size):
+        rows.append(0)  # no PNG filter on this row
+        for px in range(size):
+            r = g = b = a = 0
+            for sy in range(samples):
+                for sx in range(samples):
+                    x = (px + (sx + 0.5) / samples) / size
+                    y = (py + (sy + 0.5) / samples) / size
+                    colour = None
+                    for kind, key, geometry in shapes:
+                        if inside(kind, geometry, x, y):
+                            colour = APP_COLOURS[key]
+                    if colour:
+                        r, g, b, a = r + colour[0], g + colour[1], b + colour[2], a + 1
+            n = samples * samples
+            rows += bytes((r // a, g // a, b // a, 255 * a // n) if a else (0, 0, 0, 0))
+
+    def chunk(kind, data):
+        return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
+    header = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
+            + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
+
+
+def app_svg():
+    units = 256
+    parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
+             % (units, units, units, units)]
+    for kind, key, geometry in app_shapes():
+        fill = "#%02X%02X%02X" % APP_COLOURS[key]
+        g = [round(v * units, 2) for v in geometry]
+        if kind == "circle":
+            parts.append('  <circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (g[0], g[1], g[2], fill))
+        else:
+            parts.append('  <rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>' % (g[0], g[1], g[2], g[3], fill))
+    parts.append("</svg>")
+    return "\n".join(parts) + "\n"
+
+
+def write(path, data):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "wb" if isinstance(data, bytes) else "w") as f:
+        f.write(data)
+
+
 def main():
     here = os.path.dirname(os.path.abspath(__file__))
     for name, look in LOOKS.items():
-        with open(os.path.join(here, name + ".xpm"), "w") as f:
-            f.write(draw(name, look))
+        write(os.path.join(here, name + ".xpm"), draw(name, look))
+    theme = os.path.join(here, "hicolor")
+    for size in APP_SIZES:
+        write(os.path.join(theme, "%dx%d" % (size, size), "apps", "kalvex.png"), app_png(size))
+    write(os.path.join(theme, "scalable", "apps", "kalvex.svg"), app_svg())
 
 
 if __name__ == "__main__":

@@ -75,7 +75,7 @@ protected:
 
     KvxServices services()
     {
-        return KvxServices{time, hive, messages, sound, clockSetter, dialUp, folder.path(), helpFolder.path()};
+        return KvxServices{time, hive, messages, sound, clockSetter, dialUp, folder.path(), helpFolder.path(), QString()};
     }
     std::optional<qint32> storedInteger(const QString& name)
     {

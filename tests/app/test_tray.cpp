@@ -11,6 +11,8 @@
 #include <gtest/gtest.h>
 
 #include <QDesktopServices>
+#include <QDir>
+#include <QTemporaryDir>
 #include <QFile>
 #include <QImage>
 #include <QSignalSpy>
@@ -199,6 +201,27 @@ TEST_F(TrayTest, HelpOpensTheUnpackedContentsPageInTheBrowser)
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("<h1>Kalvex! Help</h1>"));
+}
+
+// An installed program opens its installed page in place, at the anchor of
+// the context, and unpacks nothing.
+TEST_F(TrayTest, InstalledHelpPageIsOpenedWhereItIs)
+{
+    QTemporaryDir installed;
+    const QString page = installed.filePath(QStringLiteral("index.html"));
+    QFile file(page);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    Browser browser;
+    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    BrowserHelpViewer help(helpFolder.path(), page);
+    help.showHelpContext(15);
+    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
+
+    ASSERT_EQ(browser.opened.size(), 1);
+    EXPECT_EQ(browser.opened.first().toLocalFile(), page);
+    EXPECT_EQ(browser.opened.first().fragment(), QStringLiteral("context-15"));
+    EXPECT_TRUE(QDir(helpFolder.path()).isEmpty());
 }
 
 TEST_F(TrayTest, HelpThatCannotBeUnpackedOpensNothing)

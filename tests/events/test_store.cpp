@@ -264,3 +264,31 @@ TEST_F(Store, FailedSaveLeavesThePreviousFileWhole)
 }
 
 } // namespace
+
+namespace {
+
+// A run without a usable event folder (its data folder could not be made):
+// nothing is read or written anywhere, not even in the working folder, and
+// nothing more is said than the program said at start-up.
+TEST_F(Store, WithoutAFolderNothingIsReadOrWritten)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(dir.path()));
+    writeBytes(path("kalvex.dat"), contents(path("none"))); // an empty file in the working folder
+    EventStore nowhere(table, QString());
+    addEvent(table, "in memory");
+    {
+        WarningCatcher catcher;
+        EXPECT_FALSE(nowhere.LoadEvents());
+        EXPECT_FALSE(nowhere.SaveEvents());
+        EXPECT_FALSE(nowhere.SaveEventsSnapshot());
+        EXPECT_EQ(nowhere.RestoreEventsSnapshot(), 1);
+        EXPECT_TRUE(catcher.warnings().isEmpty()) << qPrintable(catcher.warnings().join('\n'));
+    }
+    QDir::setCurrent(previous);
+    EXPECT_EQ(names(table), std::vector<QString>({"in memory"}));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kalvex.dat"}));
+    EXPECT_TRUE(contents(path("kalvex.dat")).isEmpty());
+}
+
+} // namespace
