@@ -319,13 +319,15 @@ void TkvxForm::AboutItemClick()
 }
 
 // Disabling leaves the armed alarm alone: its firing is ignored while
-// disabled. Enabling arms it for whatever is next now.
+// disabled. Enabling catches up as after a jump of the clock (what fell due
+// while disabled is not carried out, recurring events move on), then arms
+// the alarm for whatever is next now.
 void TkvxForm::DisItemClick()
 {
     Disable = !Disable;
     showTrayState();
     if (!Disable)
-        ScheduleNextEvent();
+        m_scheduler.resync();
 }
 
 void TkvxForm::ShutItemClick()

@@ -20,7 +20,14 @@ DingClock::DingClock(const TimeSource& time, QWidget* parent)
 void DingClock::setShowSeconds(bool show)
 {
     m_showSeconds = show;
+    if (isVisible())
+        m_alarmClock.setTicks(faceTicks());
     update();
+}
+
+TimeOfDayClock::Ticks DingClock::faceTicks() const
+{
+    return m_showSeconds ? TimeOfDayClock::Ticks::EverySecond : TimeOfDayClock::Ticks::EveryMinute;
 }
 
 void DingClock::setTwelveHour(bool twelveHour)
@@ -97,18 +104,18 @@ int DingClock::textWidth(const QString& digits, const QString& designator, int c
 
 void DingClock::showEvent(QShowEvent* event)
 {
-    m_alarmClock.setPolling(true);
+    m_alarmClock.setTicks(faceTicks());
     QWidget::showEvent(event);
 }
 
 void DingClock::hideEvent(QHideEvent* event)
 {
-    m_alarmClock.setPolling(false);
+    m_alarmClock.setTicks(TimeOfDayClock::Ticks::Never);
     QWidget::hideEvent(event);
 }
 
-// Without seconds the face changes once a minute; the other ticks need no
-// painting.
+// The ticks come when the face changes; one that comes for another reason
+// (the alarm was set) needs no painting.
 void DingClock::onTick(QTime now)
 {
     if (timeText(now) != m_shownText)

@@ -18,7 +18,9 @@ class TimeSource;
 // shows through.
 //
 // It owns the time-of-day alarm clock that drives the chimes, and repaints
-// from that clock's ticks while it is shown; hidden, it asks for no ticks.
+// from that clock's ticks while it is shown: one at each change of the face
+// (every second with the seconds shown, every minute without); hidden, it
+// asks for no ticks.
 class DingClock : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +48,7 @@ protected:
 
 private:
     void onTick(QTime now);
+    TimeOfDayClock::Ticks faceTicks() const;
     int textWidth(const QString& digits, const QString& designator, int cell) const;
 
     const TimeSource& m_time;

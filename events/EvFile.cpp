@@ -70,6 +70,11 @@ bool EvFile::write(const QString& path, const std::vector<const EvRecord*>& reco
 
 bool EvFile::writeBytes(const QString& path, const QByteArray& bytes, QString* error)
 {
+    // A file that already holds these bytes is left as it is: no
+    // replacement, no fsync.
+    QFile current(path);
+    if (current.size() == bytes.size() && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
+        return true;
     QSaveFile file(path);
     // Never fall back to writing over the old file in place.
     file.setDirectWriteFallback(false);

@@ -132,9 +132,27 @@ bool FileHive::setValue(const QString& key, const QString& name, const RegistryV
     return true;
 }
 
+// A save that would write what the file already holds is skipped: no
+// replacement, no fsync.
 bool FileHive::flush()
 {
-    return !m_dirty || writeFile(m_document.toBytes());
+    if (!m_dirty)
+        return true;
+    const QByteArray bytes = m_document.toBytes();
+    if (fileHolds(bytes)) {
+        m_diskBytes = bytes;
+        m_dirty = false;
+        return true;
+    }
+    return writeFile(bytes);
+}
+
+bool FileHive::fileHolds(const QByteArray& bytes) const
+{
+    QFile file(m_path);
+    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+        return false;
+    return file.readAll() == bytes;
 }
 
 bool FileHive::fail(const QString& text)

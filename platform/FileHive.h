@@ -32,6 +32,7 @@ public:
 private:
     void load();
     bool writeFile(const QByteArray& bytes);
+    bool fileHolds(const QByteArray& bytes) const;
     bool makeFolder(const QString& folder);
     bool fail(const QString& text);
 

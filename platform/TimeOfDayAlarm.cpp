@@ -1,94 +1,71 @@
 #include "platform/TimeOfDayAlarm.h"
 
-#include <array>
+#include "platform/LocalTimeLine.h"
 
-namespace {
+#include <QDate>
 
-constexpr int kMsPerDay = 24 * 60 * 60 * 1000;
+#include <limits>
 
-// How far ahead `then` lies after `now` on the 24-hour dial; a full day
-// when they are equal, so that the answer always lies strictly ahead.
-int msAhead(QTime now, QTime then)
-{
-    const int gap = then.msecsSinceStartOfDay() - now.msecsSinceStartOfDay();
-    return gap > 0 ? gap : gap + kMsPerDay;
-}
-
-} // namespace
-
-bool TimeOfDayAlarm::setHour(int hour, QTime now)
+bool TimeOfDayAlarm::setHour(int hour, qint64 nowUtc)
 {
     if (hour < 0 || hour > 23)
         return reject(QStringLiteral("hour"), hour, 23);
     m_hour = hour;
-    m_armed = isArmedAt(now);
+    rebase(nowUtc);
     return true;
 }
 
-bool TimeOfDayAlarm::setMinute(int minute, QTime now)
+bool TimeOfDayAlarm::setMinute(int minute, qint64 nowUtc)
 {
     if (minute < 0 || minute > 59)
         return reject(QStringLiteral("minute"), minute, 59);
     m_minute = minute;
-    m_armed = isArmedAt(now);
+    rebase(nowUtc);
     return true;
 }
 
-bool TimeOfDayAlarm::setSecond(int second, QTime now)
+bool TimeOfDayAlarm::setSecond(int second, qint64 nowUtc)
 {
     if (second < 0 || second > 59)
         return reject(QStringLiteral("second"), second, 59);
     m_second = second;
-    m_armed = isArmedAt(now);
+    rebase(nowUtc);
     return true;
 }
 
-bool TimeOfDayAlarm::check(QTime now)
+void TimeOfDayAlarm::setEnabled(bool enabled, qint64 nowUtc)
 {
-    if (!now.isValid())
+    if (enabled && !m_enabled)
+        rebase(nowUtc);
+    m_enabled = enabled;
+}
+
+bool TimeOfDayAlarm::check(qint64 nowUtc)
+{
+    if (!m_enabled || nowUtc < m_armedAt)
         return false;
-    if (!m_enabled || !inAlarmMinute(now)) {
-        m_armed = isArmedAt(now);
-        return false;
-    }
-    if (m_armed && now.second() >= m_second) {
-        m_armed = false;
-        return true;
-    }
-    return false;
+    rebase(nowUtc);
+    return true;
 }
 
-QTime TimeOfDayAlarm::nextChange(QTime now) const
+// The candidates are the alarm time on the local dates around `afterUtc`;
+// a date that the zone skipped altogether (Pacific/Apia, 2011-12-30) yields
+// the change, so three dates ahead always hold an answer.
+qint64 TimeOfDayAlarm::nextInstantOf(QTime time, qint64 afterUtc)
 {
-    if (!now.isValid())
-        return QTime(0, 0);
-    const QTime minuteStart(m_hour, m_minute);
-    const std::array<QTime, 3> candidates = {alarmTime(), minuteStart.addSecs(60), QTime(0, 0)};
-    QTime nearest = candidates[0];
-    for (const QTime& candidate : candidates) {
-        if (msAhead(now, candidate) < msAhead(now, nearest))
-            nearest = candidate;
+    const QDate today = LocalTimeLine::localDateTime(afterUtc).date();
+    qint64 best = std::numeric_limits<qint64>::max();
+    for (int day = -1; day <= 3; ++day) {
+        const qint64 local = LocalTimeLine::localMs(today.addDays(day), time);
+        std::vector<qint64> instants = LocalTimeLine::instantsOf(local);
+        if (instants.empty())
+            instants.push_back(LocalTimeLine::firstInstantReaching(local));
+        for (const qint64 instant : instants) {
+            if (instant > afterUtc && instant < best)
+                best = instant;
+        }
     }
-    return nearest;
-}
-
-bool TimeOfDayAlarm::inAlarmMinute(QTime now) const
-{
-    return now.hour() == m_hour && now.minute() == m_minute;
-}
-
-// Armed exactly when the alarm time still lies ahead today, or the alarm is
-// 00:00:00. An alarm in the day's first minute with a second past zero is
-// also armed whenever the time lies outside that minute: the minute before
-// it is 23:59, later than the alarm, so "still ahead today" would never hold
-// at any check outside the minute and such an alarm would go off at most
-// once, never on the following days.
-bool TimeOfDayAlarm::isArmedAt(QTime now) const
-{
-    const QTime alarm = alarmTime();
-    if (alarm == QTime(0, 0) || now < alarm)
-        return true;
-    return m_hour == 0 && m_minute == 0 && !inAlarmMinute(now);
+    return best;
 }
 
 bool TimeOfDayAlarm::reject(const QString& part, int value, int highest)

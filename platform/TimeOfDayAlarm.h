@@ -2,59 +2,67 @@
 
 #include <QString>
 #include <QTime>
+#include <QtGlobal>
 
-// The alarm of a time-of-day clock, as a pure function of the observed time:
-// no timer and no clock of its own. A driver calls check() with the time of
-// day it reads (TimeOfDayClock does this), and nextChange() tells the driver
-// how long it may sleep without missing a moment at which check() could
-// answer differently.
+// The alarm of a time-of-day clock, as a pure function of the observed
+// instants: no timer and no clock of its own. A driver (TimeOfDayClock)
+// calls check() with each instant it reads, in milliseconds since the epoch
+// (UTC).
 //
-// The alarm holds an hour, a minute and a second (no date, no milliseconds),
-// an enabled flag and an armed flag. It goes off at the first check at which
-// it is enabled, the time of day lies in the alarm's minute, the second is at
-// or past the alarm's second, and it is armed; going off disarms it. While it
-// is switched off or the time lies outside the alarm's minute, each check
-// recomputes the armed flag, and so does each setter: see isArmedAt(). So an
+// The alarm holds an hour, a minute and a second (no date, no milliseconds)
+// and an enabled flag. From these it keeps one armed instant: the next
+// moment after the alarm was set (or last went off) at which the local clock
+// reads the alarm time, found from the time-zone rules, so that a change of
+// the UTC offset cannot shift or hide it. A time of day that the local clock
+// skips at a change goes off at the change itself. In an hour that the clock
+// shows twice, the alarm goes off at both readings.
+//
+// It is edge-triggered: the first check at or after the armed instant goes
+// off, however late that check comes, and arms the next day's instant. So an
 // alarm whose time has already passed today first goes off tomorrow, and an
-// enabled alarm goes off once a day.
+// enabled alarm goes off once a day. Only rebase() drops a passed instant:
+// the driver calls it when the clock jumped, and what fell due in between is
+// then missed, not made up.
 class TimeOfDayAlarm {
 public:
     // Each part is set on its own; a value out of range is rejected with
     // false and a text in errorString(), and the alarm keeps its old time.
-    bool setHour(int hour, QTime now);
-    bool setMinute(int minute, QTime now);
-    bool setSecond(int second, QTime now);
+    // Setting a part arms the next instant after `nowUtc`.
+    bool setHour(int hour, qint64 nowUtc);
+    bool setMinute(int minute, qint64 nowUtc);
+    bool setSecond(int second, qint64 nowUtc);
 
     int hour() const { return m_hour; }
     int minute() const { return m_minute; }
     int second() const { return m_second; }
     QTime alarmTime() const { return QTime(m_hour, m_minute, m_second); }
 
-    // Switching off keeps the alarm time.
-    void setEnabled(bool enabled) { m_enabled = enabled; }
+    // Switching off keeps the alarm time; switching on arms the next
+    // instant after `nowUtc`.
+    void setEnabled(bool enabled, qint64 nowUtc);
     bool isEnabled() const { return m_enabled; }
-    bool isArmed() const { return m_armed; }
+    // The instant the alarm goes off at next (meaningful while enabled).
+    qint64 armedAt() const { return m_armedAt; }
 
-    // Tests the alarm at this time of day: true when it goes off now.
-    bool check(QTime now);
+    // Tests the alarm at this instant: true when it goes off now.
+    bool check(qint64 nowUtc);
+    // Arms afresh from `nowUtc`, dropping an instant that has passed.
+    void rebase(qint64 nowUtc) { m_armedAt = nextAfter(nowUtc); }
 
-    // The next time of day after `now` at which check() could answer
-    // differently than it does at `now`: the alarm's second, the end of the
-    // alarm's minute (when the armed flag is recomputed again), or midnight
-    // (when a time of day that had passed becomes a future one).
-    QTime nextChange(QTime now) const;
+    // The first instant after `afterUtc` at which the local clock reaches
+    // `time`.
+    static qint64 nextInstantOf(QTime time, qint64 afterUtc);
 
     QString errorString() const { return m_error; }
 
 private:
-    bool inAlarmMinute(QTime now) const;
-    bool isArmedAt(QTime now) const;
+    qint64 nextAfter(qint64 nowUtc) const { return nextInstantOf(alarmTime(), nowUtc); }
     bool reject(const QString& part, int value, int highest);
 
     int m_hour = 0;
     int m_minute = 0;
     int m_second = 0;
     bool m_enabled = false;
-    bool m_armed = true; // 00:00:00 is always ready
+    qint64 m_armedAt = 0;
     QString m_error;
 };

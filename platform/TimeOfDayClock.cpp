@@ -1,5 +1,7 @@
 #include "platform/TimeOfDayClock.h"
 
+#include "platform/LocalTimeLine.h"
+
 #include <QSocketNotifier>
 #include <QtGlobal>
 
@@ -15,13 +17,10 @@
 
 namespace {
 
-constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
-
-// The local time of day as a count of milliseconds, so that a change of
-// the UTC offset moves it just as a change of the clock does.
-qint64 localWallMs(const QDateTime& now)
+qint64 floorMod(qint64 a, qint64 b)
 {
-    return now.toMSecsSinceEpoch() + qint64(now.offsetFromUtc()) * 1000;
+    const qint64 r = a % b;
+    return r < 0 ? r + b : r;
 }
 
 } // namespace
@@ -39,7 +38,9 @@ TimeOfDayClock::TimeOfDayClock(const TimeSource& time, MonotonicClock monotonic,
     m_elapsed.start();
     if (!m_monotonic)
         m_monotonic = [this] { return m_elapsed.elapsed(); };
-    m_lastWallMs = localWallMs(m_time.now());
+    const QDateTime now = m_time.now();
+    m_lastUtcMs = now.toMSecsSinceEpoch();
+    m_lastOffset = now.offsetFromUtc();
     m_lastMonotonicMs = m_monotonic();
 
     m_timer.setSingleShot(true);
@@ -60,46 +61,57 @@ TimeOfDayClock::~TimeOfDayClock()
 
 bool TimeOfDayClock::setHour(int hour)
 {
-    const bool ok = m_alarm.setHour(hour, m_time.now().time());
+    const bool ok = m_alarm.setHour(hour, m_time.now().toMSecsSinceEpoch());
     testSoon();
     return ok;
 }
 
 bool TimeOfDayClock::setMinute(int minute)
 {
-    const bool ok = m_alarm.setMinute(minute, m_time.now().time());
+    const bool ok = m_alarm.setMinute(minute, m_time.now().toMSecsSinceEpoch());
     testSoon();
     return ok;
 }
 
 bool TimeOfDayClock::setSecond(int second)
 {
-    const bool ok = m_alarm.setSecond(second, m_time.now().time());
+    const bool ok = m_alarm.setSecond(second, m_time.now().toMSecsSinceEpoch());
     testSoon();
     return ok;
 }
 
 void TimeOfDayClock::setEnabled(bool enabled)
 {
-    m_alarm.setEnabled(enabled);
+    m_alarm.setEnabled(enabled, m_time.now().toMSecsSinceEpoch());
     testSoon();
 }
 
-void TimeOfDayClock::setPolling(bool polling)
+void TimeOfDayClock::setTicks(Ticks ticks)
 {
-    m_polling = polling;
+    m_ticks = ticks;
+    testSoon();
+}
+
+void TimeOfDayClock::noticeJump()
+{
+    m_jumpNoticed = true;
     testSoon();
 }
 
 bool TimeOfDayClock::testNow()
 {
     const QDateTime now = m_time.now();
+    const qint64 nowUtc = now.toMSecsSinceEpoch();
     const bool jumped = detectJump(now);
-    const bool fired = m_alarm.check(now.time());
+    bool fired = false;
+    if (jumped)
+        m_alarm.rebase(nowUtc); // what passed during a jump is missed
+    else
+        fired = m_alarm.check(nowUtc);
     // Re-armed before anything is emitted: a handler that spins a nested
     // event loop (a network wait, a modal dialog) keeps the clock running.
-    scheduleNextWake();
-    if (m_polling)
+    m_timer.start(int(wakeDelayMs(nowUtc)));
+    if (m_ticks != Ticks::Never)
         emit tick(now.time());
     if (fired)
         emit alarm();
@@ -110,27 +122,28 @@ bool TimeOfDayClock::testNow()
 
 qint64 TimeOfDayClock::nextWakeDelayMs() const
 {
-    const QDateTime now = m_time.now();
-    qint64 delay = delayUntil(now, m_alarm.nextChange(now.time()));
-    if (m_polling)
-        delay = std::min(delay, kPollingIntervalMs - now.time().msec() % kPollingIntervalMs);
-    return std::clamp<qint64>(delay, 1, kMaxSleepMs);
+    return wakeDelayMs(m_time.now().toMSecsSinceEpoch());
 }
 
-qint64 TimeOfDayClock::delayUntil(const QDateTime& now, QTime next)
+// The nearest of: the armed instant, the next tick of the clock face, and
+// the next change of the UTC offset (where the face changes and an alarm in
+// the skipped or repeated hour may be due).
+qint64 TimeOfDayClock::wakeDelayMs(qint64 nowUtc) const
 {
-    const QTime today = now.time();
-    QDateTime target = now;
-    target.setTime(next);
-    if (next <= today)
-        target = target.addDays(1);
-    const qint64 delay = now.msecsTo(target);
-    if (target.isValid() && delay > 0)
-        return delay;
-    // A time that the local clock skips (a gap at a change of the UTC
-    // offset) has no instant of its own; fall back to the dial distance.
-    const qint64 gap = next.msecsSinceStartOfDay() - today.msecsSinceStartOfDay();
-    return gap > 0 ? gap : gap + kMsPerDay;
+    qint64 delay = kMaxSleepMs;
+    const bool enabled = m_alarm.isEnabled();
+    if (enabled)
+        delay = std::min(delay, m_alarm.armedAt() - nowUtc);
+    if (m_ticks != Ticks::Never) {
+        const qint64 period = m_ticks == Ticks::EverySecond ? 1000 : 60 * 1000;
+        delay = std::min(delay, period - floorMod(nowUtc, period));
+    }
+    if (enabled || m_ticks != Ticks::Never) {
+        const qint64 change = LocalTimeLine::nextTransitionAfter(nowUtc);
+        if (change > nowUtc)
+            delay = std::min(delay, change - nowUtc);
+    }
+    return std::clamp<qint64>(delay, 1, kMaxSleepMs);
 }
 
 int TimeOfDayClock::pendingWakeDelayMs() const
@@ -150,14 +163,28 @@ void TimeOfDayClock::scheduleNextWake()
     m_timer.start(int(nextWakeDelayMs()));
 }
 
+// A change of the UTC offset at one of the zone's own transitions is no
+// jump: the instants go on evenly and the alarm knows its local readings.
 bool TimeOfDayClock::detectJump(const QDateTime& now)
 {
-    const qint64 wallMs = localWallMs(now);
+    const qint64 utcMs = now.toMSecsSinceEpoch();
     const qint64 monotonicMs = m_monotonic();
-    const qint64 mismatch = (wallMs - m_lastWallMs) - (monotonicMs - m_lastMonotonicMs);
-    m_lastWallMs = wallMs;
+    const int offset = now.offsetFromUtc();
+    const qint64 mismatch = (utcMs - m_lastUtcMs) - (monotonicMs - m_lastMonotonicMs);
+    bool zoneChanged = false;
+    if (offset != m_lastOffset) {
+        const qint64 change = LocalTimeLine::nextTransitionAfter(std::min(m_lastUtcMs, utcMs) - 1);
+        zoneChanged = change < 0 || change > std::max(m_lastUtcMs, utcMs);
+    }
+    const bool noticed = m_jumpNoticed;
+    m_jumpNoticed = false;
+    m_lastUtcMs = utcMs;
     m_lastMonotonicMs = monotonicMs;
-    return std::llabs(mismatch) > kJumpThresholdMs;
+    m_lastOffset = offset;
+    const bool stepped = std::llabs(mismatch) > kJumpThresholdMs;
+    if (noticed || zoneChanged || stepped)
+        m_lastJumpMs = stepped ? mismatch : 0;
+    return noticed || zoneChanged || stepped;
 }
 
 void TimeOfDayClock::watchClockChanges()

@@ -17,15 +17,23 @@ class QSocketNotifier;
 // A time-of-day alarm clock: owns a TimeOfDayAlarm and tests it against the
 // time that the TimeSource reports, emitting alarm() when it goes off.
 //
-// Instead of polling blindly it sleeps on a precise single-shot timer until
-// the next moment at which the alarm's answer can change, never longer than
-// a minute, and computes each sleep from a fresh reading of the clock as a
-// relative delay (no absolute wall-clock deadline, so a shifted clock such
-// as libfaketime's is followed too). At each wake-up it compares how far the
-// wall clock moved with how far the monotonic clock moved: a difference of
-// more than a few seconds means the clock was set, or the computer slept, or
-// the UTC offset changed, and it emits timeJumped(). On Linux a timerfd with
-// TFD_TIMER_CANCEL_ON_SET makes it test at once when the system clock is set.
+// Instead of polling it sleeps on a precise single-shot timer until the
+// alarm's armed instant, the next change of the UTC offset, or the next tick
+// of a visible clock, whichever comes first (and never longer than
+// kMaxSleepMs). Each sleep is a relative delay computed from a fresh reading
+// of the clock (no absolute wall-clock deadline, so a shifted clock such as
+// libfaketime's is followed too).
+//
+// At each wake-up it compares how far the clock moved in UTC with how far
+// the monotonic clock moved: a difference of more than a few seconds means
+// the clock was set or the computer slept; an offset that changed without a
+// change in the zone's rules means the zone itself was changed. Either is a
+// jump: the alarm's passed instant is dropped (not fired) and timeJumped() is
+// emitted, so that the owner re-syncs. A smaller step, a stall or a busy
+// thread is not a jump: the alarm fires late, once. On Linux a timerfd with
+// TFD_TIMER_CANCEL_ON_SET makes it test at once when the system clock is set;
+// noticeJump() does the same for a resume or a zone change reported by the
+// system.
 //
 // Every signal is emitted from the event loop, never from inside a setter,
 // so a caller that arms the alarm cannot be re-entered by it.
@@ -38,9 +46,12 @@ public:
 
     // The longest sleep between two tests, and the smallest mismatch between
     // the wall clock and the monotonic clock that counts as a jump.
-    static constexpr qint64 kMaxSleepMs = 60 * 1000;
+    static constexpr qint64 kMaxSleepMs = 15 * 60 * 1000;
     static constexpr qint64 kJumpThresholdMs = 3000;
-    static constexpr qint64 kPollingIntervalMs = 500;
+
+    // How often tick() comes: for a clock face that shows the seconds, at
+    // each whole second; for one without, at each whole minute.
+    enum class Ticks { Never, EverySecond, EveryMinute };
 
     explicit TimeOfDayClock(const TimeSource& time, QObject* parent = nullptr);
     TimeOfDayClock(const TimeSource& time, MonotonicClock monotonic, QObject* parent = nullptr);
@@ -58,23 +69,27 @@ public:
 
     void setEnabled(bool enabled);
     bool isEnabled() const { return m_alarm.isEnabled(); }
-    bool isArmed() const { return m_alarm.isArmed(); }
 
-    // While on, tick() is emitted about twice a second, at the whole and
-    // half seconds, for a visible clock that shows the seconds.
-    void setPolling(bool polling);
-    bool isPolling() const { return m_polling; }
+    void setTicks(Ticks ticks);
+    Ticks ticks() const { return m_ticks; }
+    // The instant (UTC milliseconds) the alarm goes off at next.
+    qint64 armedAt() const { return m_alarm.armedAt(); }
 
     // Tests the alarm against the time source now, re-arms the timer and
     // emits what is due. Returns whether the alarm went off. The timer calls
     // this; tests call it directly after moving a fake clock.
     bool testNow();
 
+    // The system reports that the computer resumed or the time zone
+    // changed: the next test, made at once, counts as a jump.
+    void noticeJump();
+
+    // How far the clock moved against the monotonic clock at the last jump
+    // (negative: set back; 0 for a noticed resume or zone change).
+    qint64 lastJumpMs() const { return m_lastJumpMs; }
+
     // How long the clock will sleep if it is re-armed now.
     qint64 nextWakeDelayMs() const;
-    // The delay from `now` until the next time `next` comes round on the
-    // local clock, across midnight and changes of the UTC offset.
-    static qint64 delayUntil(const QDateTime& now, QTime next);
 
     // Whether the system tells this clock of clock changes (Linux timerfd).
     bool hasClockChangeNotifier() const { return m_clockNotifier != nullptr; }
@@ -89,6 +104,7 @@ signals:
 private:
     void testSoon();
     void scheduleNextWake();
+    qint64 wakeDelayMs(qint64 nowUtc) const;
     bool detectJump(const QDateTime& now);
     void watchClockChanges();
     bool armClockChangeTimer();
@@ -99,10 +115,13 @@ private:
     MonotonicClock m_monotonic;
     TimeOfDayAlarm m_alarm;
     QTimer m_timer;
-    bool m_polling = false;
+    Ticks m_ticks = Ticks::Never;
 
-    qint64 m_lastWallMs = 0;
+    qint64 m_lastUtcMs = 0;
     qint64 m_lastMonotonicMs = 0;
+    int m_lastOffset = 0;
+    bool m_jumpNoticed = false;
+    qint64 m_lastJumpMs = 0;
 
     int m_clockChangeFd = -1;
     QSocketNotifier* m_clockNotifier = nullptr;

@@ -1,6 +1,7 @@
 #include "scheduler/EventRecurrence.h"
 
 #include "events/EvRecord.h"
+#include "platform/LocalTimeLine.h"
 #include "scheduler/Recurrence.h"
 
 EventRecurrence::EventRecurrence(const EvRecord& record)
@@ -14,7 +15,7 @@ EventRecurrence::EventRecurrence(const EvRecord& record)
 {
 }
 
-RecordChange EventRecurrence::completion() const
+RecordChange EventRecurrence::completion(qint64 occurrenceUtc) const
 {
     if (!m_recurs)
         return ended();
@@ -22,18 +23,28 @@ RecordChange EventRecurrence::completion() const
     // changes and the event stays in the past.
     if (m_step.isZero())
         return RecordChange::keep();
-    return placeAt(Recurrence::AdvanceOccurrence(m_occurrence, m_step));
+    return placeAt(ZonedRecurrence::advance({ m_occurrence, occurrenceUtc }, m_step));
 }
 
-RecordChange EventRecurrence::catchUp(const QDateTime& now) const
+RecordChange EventRecurrence::catchUp(qint64 nowUtc, qint64 occurrenceUtc) const
 {
-    if (!m_recurs || m_step.isZero() || !Recurrence::IsOverdue(m_occurrence, now))
+    if (!m_recurs || m_step.isZero() || occurrenceUtc >= nowUtc)
         return RecordChange::keep();
     // Every future occurrence lies today or later: an end date before today
     // has passed whatever the step.
-    if (m_useFinishDate && m_finishDate < now.date())
+    if (m_useFinishDate && m_finishDate < LocalTimeLine::localDateTime(nowUtc).date())
         return ended();
-    return placeAt(Recurrence::nextFutureOccurrence(m_occurrence, m_step, now));
+    return placeAt(ZonedRecurrence::nextAfter({ m_occurrence, occurrenceUtc }, m_step, nowUtc));
+}
+
+RecordChange EventRecurrence::pullBack(qint64 nowUtc, qint64 occurrenceUtc) const
+{
+    if (!m_recurs)
+        return RecordChange::keep();
+    const ZonedRecurrence::Placed back = ZonedRecurrence::backTo({ m_occurrence, occurrenceUtc }, m_step, nowUtc);
+    if (back.utc == occurrenceUtc)
+        return RecordChange::keep();
+    return RecordChange::move(back.at, back.utc);
 }
 
 RecordChange EventRecurrence::ended() const
@@ -43,9 +54,9 @@ RecordChange EventRecurrence::ended() const
 
 // An occurrence on the end date itself is still placed. One past the last
 // date a record can hold ends the series as an end date would.
-RecordChange EventRecurrence::placeAt(const Occurrence& next) const
+RecordChange EventRecurrence::placeAt(const ZonedRecurrence::Placed& next) const
 {
-    if (!next.isValid() || (m_useFinishDate && next.date > m_finishDate))
+    if (!next.isValid() || (m_useFinishDate && next.at.date > m_finishDate))
         return ended();
-    return RecordChange::move(next);
+    return RecordChange::move(next.at, next.utc);
 }

@@ -3,6 +3,7 @@
 #include "scheduler/Occurrence.h"
 #include "scheduler/RecordChange.h"
 #include "scheduler/RecurrenceStep.h"
+#include "scheduler/ZonedRecurrence.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -21,16 +22,20 @@ public:
 
     // After the event has fired or been shown: a one-time event is deleted
     // (EvDelete) or kept in the past; a recurring one moves one step on,
-    // unless that passes its end date.
-    RecordChange completion() const;
-    // A recurring event due before `now` moves to its first occurrence after
-    // `now`; anything else is kept.
-    RecordChange catchUp(const QDateTime& now) const;
+    // unless that passes its end date. `occurrenceUtc` is the instant of the
+    // occurrence that passed.
+    RecordChange completion(qint64 occurrenceUtc) const;
+    // A recurring event due before `nowUtc` moves to its first occurrence
+    // after it; anything else is kept.
+    RecordChange catchUp(qint64 nowUtc, qint64 occurrenceUtc) const;
+    // After the clock was set back: a recurring event of fixed-length steps
+    // lying more than one step ahead comes back to one step after now.
+    RecordChange pullBack(qint64 nowUtc, qint64 occurrenceUtc) const;
 
 private:
     // The end of the series: the event will not occur again.
     RecordChange ended() const;
-    RecordChange placeAt(const Occurrence& next) const;
+    RecordChange placeAt(const ZonedRecurrence::Placed& next) const;
 
     Occurrence m_occurrence;
     RecurrenceStep m_step;

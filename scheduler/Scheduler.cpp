@@ -2,6 +2,7 @@
 
 #include "events/EvTable.h"
 #include "events/EventType.h"
+#include "platform/LocalTimeLine.h"
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
 #include "scheduler/ActionDispatcher.h"
@@ -21,6 +22,35 @@ namespace {
 int typeOf(const EvRecord& record)
 {
     return record.number(EvField::EvType);
+}
+
+constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
+// Table dates count days from the record's day zero; local readings count
+// milliseconds from 1970-01-01 00:00 local.
+const qint64 kDayShift = EvRecord::dayZero().toJulianDay() - QDate(1970, 1, 1).toJulianDay();
+
+qint64 floorDiv(qint64 a, qint64 b)
+{
+    const qint64 q = a / b;
+    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
+}
+
+// The local second of a record's date and time.
+qint64 localSecond(qint32 day, qint32 ms)
+{
+    return (day + kDayShift) * 86400 + ms / 1000;
+}
+
+// The highest local second shown up to an instant: a record whose second is
+// later has not yet come due then (see LocalTimeLine::highestLocalUpTo).
+qint64 shownSecond(qint64 utc)
+{
+    return floorDiv(LocalTimeLine::highestLocalUpTo(utc), 1000);
+}
+
+qint32 dayOfSecond(qint64 second)
+{
+    return qint32(floorDiv(second, 86400) - kDayShift);
 }
 
 // Marks the scheduler's own changes to the table, which it follows up
@@ -55,6 +85,9 @@ Scheduler::Scheduler(EvTable& table, const TimeSource& time, TimeOfDayClock& ala
     connect(&m_alarmClock, &TimeOfDayClock::alarm, this, &Scheduler::AlarmClockAlarm);
     connect(&m_alarmClock, &TimeOfDayClock::timeJumped, this, &Scheduler::AlarmClockTimeJumped);
     connect(&m_table, &EvTable::recordsChanged, this, &Scheduler::tableChanged);
+    m_lateTimer.setSingleShot(true);
+    m_lateTimer.setInterval(0);
+    connect(&m_lateTimer, &QTimer::timeout, this, &Scheduler::AlarmClockAlarm);
 }
 
 const Settings& Scheduler::settings() const
@@ -75,12 +108,21 @@ void Scheduler::ScheduleNextEvent()
     m_following = true;
     if (settings().Disable)
         return;
+    const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
+    // Settled up to now, except for the event planned last if it has come
+    // due and its alarm has not been seen yet: that one still fires. An
+    // event that an edit put in the past is not due.
+    if (m_plannedUtc >= 0)
+        m_ledger.settleTo(std::min(nowUtc, floorDiv(m_plannedUtc, 1000) * 1000 - 1));
+    else
+        m_ledger.settleTo(nowUtc);
+    m_plannedUtc = -1;
     if (m_host.eventCount() == 0) {
         m_alarmClock.setEnabled(false);
         return;
     }
-    const QDateTime now = m_time.now();
-    const int chosen = findNextDue(now);
+    qint64 chosenUtc = 0;
+    const int chosen = findNextDue(&chosenUtc);
     if (chosen < 0) {
         m_alarmClock.setEnabled(false);
         return;
@@ -88,10 +130,13 @@ void Scheduler::ScheduleNextEvent()
     copyInto(m_pending, chosen);
     m_pendingTime = m_table.recordAt(chosen).asTime(EvField::EvTime);
     m_pending.NotificationText = notificationText(m_pending.NotificationText, m_pendingTime);
+    m_plannedUtc = chosenUtc;
     // Armed even when the time of day has already passed today (an event on
     // a later day): the alarm then first goes off after midnight, comes back
-    // daily, and the firing's date check lets it through on the event's date.
+    // daily, and finds nothing due until the event's date.
     armAlarm(m_pendingTime);
+    if (floorDiv(chosenUtc, 1000) <= floorDiv(nowUtc, 1000))
+        m_lateTimer.start();
 }
 
 // Compares the stored numbers directly: this scan runs over the whole table.
@@ -101,27 +146,45 @@ void Scheduler::ScheduleNextEvent()
 // longer be armed for, and choosing it would hold back every later event
 // until its time of day came round again. For times in whole seconds, which
 // is what the editors store, this is the same as comparing milliseconds.
-int Scheduler::findNextDue(const QDateTime& now) const
+int Scheduler::findNextDue(qint64* instant) const
 {
-    const qint32 today = EvRecord::dayNumber(now.date());
-    const qint32 nowSecond = now.time().msecsSinceStartOfDay() / 1000;
+    const qint64 settled = shownSecond(m_ledger.settled());
+    const qint32 settledDay = dayOfSecond(settled);
+    const qint64 settledSecond = settled - (settledDay + kDayShift) * 86400;
+    const bool placed = m_ledger.hasPlaced();
     int best = -1;
     qint32 bestDay = 0;
     qint32 bestMs = 0;
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
         // Most records are settled by their date alone, kept in the row.
         const qint32 day = m_table.dateKeyAt(pos);
-        if (day < today || (best >= 0 && day > bestDay))
+        if (day < settledDay || (best >= 0 && day > bestDay))
             continue;
         const qint32 ms = m_table.timeKeyAt(pos);
-        const bool future = day > today || ms / 1000 > nowSecond;
+        const bool ahead = day > settledDay || ms / 1000 > settledSecond;
         const bool earlier = best < 0 || day < bestDay || ms < bestMs;
-        if (!future || !earlier || !isEligible(m_table.recordAt(pos)))
+        if (!ahead || !earlier || !isEligible(m_table.recordAt(pos)))
+            continue;
+        if (placed && m_ledger.isPlaced(m_table.idAt(pos), day, ms))
             continue;
         best = pos;
         bestDay = day;
         bestMs = ms;
     }
+    qint64 bestUtc = best >= 0 ? m_ledger.instantOf(m_table.idAt(best), bestDay, bestMs) : 0;
+    // Records whose exact instant the scheduler placed are judged by it.
+    m_ledger.forEachPlaced([&](quint64 id, qint32 day, qint32 ms, qint64 utc, qint64 floor) {
+        const int pos = m_table.positionOf(id);
+        if (pos < 0 || m_table.dateKeyAt(pos) != day || m_table.timeKeyAt(pos) != ms)
+            return;
+        if (floorDiv(utc, 1000) <= floorDiv(floor, 1000) || !isEligible(m_table.recordAt(pos)))
+            return;
+        if (best < 0 || utc < bestUtc || (utc == bestUtc && pos < best)) {
+            best = pos;
+            bestUtc = utc;
+        }
+    });
+    *instant = bestUtc;
     return best;
 }
 
@@ -159,10 +222,13 @@ QString Scheduler::notificationText(const QString& name, QTime time) const
 }
 
 // An editor changed the table: an event removed there must not fire, and
-// one added or moved earlier must, even before the editor closes.
+// one added or moved earlier must, even before the editor closes. During a
+// firing the batch itself takes up the change: it looks for due events in
+// the table as it stands after each round and re-schedules at its end, and
+// a re-plan now would move the settled instant past events still to fire.
 void Scheduler::tableChanged()
 {
-    if (m_following && m_writing == 0)
+    if (m_following && m_writing == 0 && m_batchDepth == 0)
         ScheduleNextEvent();
 }
 
@@ -180,46 +246,128 @@ void Scheduler::AlarmClockAlarm()
 {
     if (settings().Disable)
         return;
+    const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
     // The alarm clock matches the time of day only; on the days before the
-    // event's date it goes off without effect.
-    if (m_time.now().date() != m_pending.EvDate)
+    // event's date it goes off and finds nothing due.
+    std::vector<Due> due = dueEvents(nowUtc);
+    if (due.empty())
         return;
-    // The firing works from its own copy: a wait inside a network action
-    // lets other code re-schedule, which replaces the pending event.
-    const PendingEvent fired = m_pending;
-    const QTime due = m_pendingTime;
-    if (holdsOccurrence(fired, due))
-        fire(fired, due);
-    fireSameTimeEvents(fired, due);
+    fireBatch(std::move(due), nowUtc);
     ScheduleNextEvent();
 }
 
-// The event was chosen from the table as it was then; an event deleted,
-// moved or switched off since does not fire.
-bool Scheduler::holdsOccurrence(const PendingEvent& event, QTime due) const
+// Every eligible event whose occurrence lies after the settled instant and
+// not after now, in order of time (whole seconds) and then of the active
+// index.
+std::vector<Scheduler::Due> Scheduler::dueEvents(qint64 nowUtc) const
 {
-    const int position = m_table.positionOf(event.RecordId);
-    if (position < 0)
-        return false;
-    const EvRecord& record = m_table.recordAt(position);
-    return record.asDate(EvField::EvDate) == event.EvDate && record.asTime(EvField::EvTime) == due
-        && isEligible(record);
+    std::vector<std::pair<int, Due>> found;
+    const qint64 low = shownSecond(m_ledger.settled());
+    const qint64 high = shownSecond(nowUtc);
+    const bool placed = m_ledger.hasPlaced();
+    if (high > low) {
+        const qint32 lowDay = dayOfSecond(low);
+        const qint32 highDay = dayOfSecond(high);
+        for (int pos = 0; pos < m_table.recordCount(); ++pos) {
+            const qint32 day = m_table.dateKeyAt(pos);
+            if (day < lowDay || day > highDay)
+                continue;
+            const qint32 ms = m_table.timeKeyAt(pos);
+            const qint64 second = localSecond(day, ms);
+            if (second <= low || second > high || !isEligible(m_table.recordAt(pos)))
+                continue;
+            const quint64 id = m_table.idAt(pos);
+            if (placed && m_ledger.isPlaced(id, day, ms))
+                continue;
+            found.push_back({ pos, { id, day, ms, m_ledger.instantOf(id, day, ms) } });
+        }
+    }
+    m_ledger.forEachPlaced([&](quint64 id, qint32 day, qint32 ms, qint64 utc, qint64 floor) {
+        const int pos = m_table.positionOf(id);
+        if (pos < 0 || m_table.dateKeyAt(pos) != day || m_table.timeKeyAt(pos) != ms)
+            return;
+        const qint64 second = floorDiv(utc, 1000);
+        if (second > floorDiv(floor, 1000) && second <= floorDiv(nowUtc, 1000) && isEligible(m_table.recordAt(pos)))
+            found.push_back({ pos, { id, day, ms, utc } });
+    });
+    // Within a second the pending event goes first, as its alarm was meant
+    // for it.
+    const quint64 pendingId = m_pending.RecordId;
+    std::stable_sort(found.begin(), found.end(), [pendingId](const auto& a, const auto& b) {
+        const qint64 sa = floorDiv(a.second.utc, 1000);
+        const qint64 sb = floorDiv(b.second.utc, 1000);
+        if (sa != sb)
+            return sa < sb;
+        const bool pa = a.second.id == pendingId;
+        const bool pb = b.second.id == pendingId;
+        return pa != pb ? pa : a.first < b.first;
+    });
+    std::vector<Due> due;
+    due.reserve(found.size());
+    for (const auto& entry : found)
+        due.push_back(entry.second);
+    return due;
 }
 
-void Scheduler::fire(const PendingEvent& event, QTime due)
+// Fires the events found due, then those that came due while they ran, and
+// saves once for all of them. The settled instant moves first, so that a
+// firing entered again during an action's wait takes only newer events.
+void Scheduler::fireBatch(std::vector<Due> due, qint64 nowUtc)
+{
+    ++m_batchDepth;
+    while (!due.empty() && !settings().Disable) {
+        m_ledger.markFired(nowUtc);
+        for (const Due& event : due) {
+            if (settings().Disable)
+                break;
+            fireDue(event);
+        }
+        nowUtc = m_time.now().toMSecsSinceEpoch();
+        due = dueEvents(nowUtc);
+    }
+    if (--m_batchDepth == 0 && m_saveDue)
+        saveAll();
+}
+
+// The event is fired from the record as it stands, unless it is the pending
+// event, which fires from the copy made when it was chosen. A record that
+// was deleted or moved since it was found due no longer fires.
+void Scheduler::fireDue(const Due& due)
+{
+    const int position = m_table.positionOf(due.id);
+    if (position < 0 || m_table.dateKeyAt(position) != due.day || m_table.timeKeyAt(position) != due.ms)
+        return;
+    const EvRecord& record = m_table.recordAt(position);
+    if (!isEligible(record))
+        return;
+    if (due.id == m_pending.RecordId && m_pending.EvDate == record.asDate(EvField::EvDate)
+        && m_pendingTime == record.asTime(EvField::EvTime)) {
+        fire(m_pending, due);
+        return;
+    }
+    PendingEvent event = m_pending;
+    copyInto(event, position);
+    event.NotificationText = notificationText(event.NotificationText, record.asTime(EvField::EvTime));
+    fire(event, due);
+}
+
+void Scheduler::fire(const PendingEvent& event, const Due& due)
 {
     if (event.EvType == int(EventType::Shutdown) && m_actions.hasAction(EventType::Shutdown)) {
         // The request may end the program, so the event is completed and
-        // saved before it is made.
+        // everything saved before it is made.
         completeFired(event, due);
         postIfEditing();
+        const int depth = std::exchange(m_batchDepth, 0);
         saveAll();
+        m_batchDepth = depth;
         m_actions.shutdown(event.EvShutType);
-        saveAll();
         return;
     }
-    ActionDispatcher::runAction(m_actions, m_host, event);
-    completeFired(event, due);
+    // Copied: the action may let other code replace the pending event.
+    const PendingEvent fired = event;
+    ActionDispatcher::runAction(m_actions, m_host, fired);
+    completeFired(fired, due);
     postIfEditing();
     saveAll();
 }
@@ -229,12 +377,18 @@ void Scheduler::fire(const PendingEvent& event, QTime due)
 // edit or a catch-up during the action, there is nothing left to complete.
 // An edit in progress is posted first, as moving to the record would; the
 // cursor stays on the record being edited.
-void Scheduler::completeFired(const PendingEvent& event, QTime due)
+void Scheduler::completeFired(const PendingEvent& event, const Due& due)
 {
     const OwnWrites own(m_writing);
     postIfEditing();
-    if (completeOccurrence(event.RecordId, event.EvDate, due))
-        emit occurrenceCompleted(event.RecordId, event.EvDate, due);
+    const int position = m_table.positionOf(event.RecordId);
+    if (position < 0 || m_table.dateKeyAt(position) != due.day || m_table.timeKeyAt(position) != due.ms)
+        return;
+    const EvRecord& record = m_table.recordAt(position);
+    const QDate date = record.asDate(EvField::EvDate);
+    const QTime time = record.asTime(EvField::EvTime);
+    completeAt(position);
+    emit occurrenceCompleted(event.RecordId, date, time);
 }
 
 bool Scheduler::completeOccurrence(quint64 id, QDate date, QTime time)
@@ -246,47 +400,23 @@ bool Scheduler::completeOccurrence(quint64 id, QDate date, QTime time)
     const EvRecord& record = m_table.recordAt(position);
     if (record.asDate(EvField::EvDate) != date || record.asTime(EvField::EvTime) != time)
         return false;
-    const RecordChange change = EventRecurrence(record).completion();
-    if (RecordChangeBatch::writeAt(m_table, position, change) && change.kind == RecordChange::Kind::Delete)
-        countOff(1);
+    completeAt(position);
     return true;
 }
 
-// Every other event due at the same second fires too, in active index
-// order; the re-scheduling afterwards would pass them over as no longer
-// future.
-void Scheduler::fireSameTimeEvents(const PendingEvent& first, QTime due)
+// Writes the completion of the record at position beside the cursor; a
+// recurring event's new occurrence keeps its exact instant in the ledger.
+void Scheduler::completeAt(int position)
 {
-    for (const quint64 id : sameTimeEvents(first, due)) {
-        if (settings().Disable)
-            return;
-        const int position = m_table.positionOf(id);
-        if (position < 0)
-            continue;
-        const EvRecord& record = m_table.recordAt(position);
-        const QTime time = record.asTime(EvField::EvTime);
-        const bool sameSecond = time.msecsSinceStartOfDay() / 1000 == due.msecsSinceStartOfDay() / 1000;
-        if (!isEligible(record) || record.asDate(EvField::EvDate) != first.EvDate || !sameSecond)
-            continue;
-        PendingEvent event = first;
-        copyInto(event, position);
-        event.NotificationText = notificationText(event.NotificationText, time);
-        fire(event, time);
-    }
-}
-
-std::vector<quint64> Scheduler::sameTimeEvents(const PendingEvent& first, QTime due) const
-{
-    const qint32 day = EvRecord::dayNumber(first.EvDate);
-    const qint32 second = due.msecsSinceStartOfDay() / 1000;
-    std::vector<quint64> ids;
-    for (int pos = 0; pos < m_table.recordCount(); ++pos) {
-        const quint64 id = m_table.idAt(pos);
-        if (m_table.dateKeyAt(pos) == day && m_table.timeKeyAt(pos) / 1000 == second && id != first.RecordId
-            && isEligible(m_table.recordAt(pos)))
-            ids.push_back(id);
-    }
-    return ids;
+    const quint64 id = m_table.idAt(position);
+    const qint64 utc = instantAt(position);
+    const RecordChange change = EventRecurrence(m_table.recordAt(position)).completion(utc);
+    if (!RecordChangeBatch::writeAt(m_table, position, change))
+        return;
+    if (change.kind == RecordChange::Kind::Delete)
+        countOff(1);
+    else
+        m_ledger.place(id, { change.to, change.toUtc }, utc);
 }
 
 void Scheduler::postIfEditing()
@@ -295,14 +425,44 @@ void Scheduler::postIfEditing()
         m_table.post();
 }
 
+// Within a firing batch the saves wait for its end: one save for the whole
+// batch, however many events fired.
 void Scheduler::saveAll()
 {
+    if (m_batchDepth > 0) {
+        m_saveDue = true;
+        return;
+    }
+    m_saveDue = false;
     m_host.SaveSettings();
     m_host.SaveEvents();
     m_host.SaveClockSettings();
 }
 
+void Scheduler::saveEvents()
+{
+    if (m_batchDepth > 0)
+        m_saveDue = true;
+    else
+        m_host.SaveEvents();
+}
+
 void Scheduler::AlarmClockTimeJumped()
+{
+    if (settings().Disable)
+        return;
+    const qint64 jumpMs = m_alarmClock.lastJumpMs();
+    CatchUpEvents();
+    if (jumpMs < 0) {
+        const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
+        m_ledger.rewindTo(nowUtc);
+        m_plannedUtc = -1;
+        pullBackAfterSetBack(nowUtc, jumpMs);
+    }
+    ScheduleNextEvent();
+}
+
+void Scheduler::resync()
 {
     if (settings().Disable)
         return;
@@ -310,11 +470,44 @@ void Scheduler::AlarmClockTimeJumped()
     ScheduleNextEvent();
 }
 
+// A recurring event of fixed-length steps comes back by at most as far as
+// the clock went back, to its first occurrence after now: it fires one step
+// after its last firing, as if the clock had not moved.
+void Scheduler::pullBackAfterSetBack(qint64 nowUtc, qint64 jumpMs)
+{
+    const OwnWrites own(m_writing);
+    settleEdit();
+    std::vector<std::pair<quint64, RecordChange>> moves;
+    for (int pos = 0; pos < m_table.recordCount(); ++pos) {
+        if (!m_table.recursAt(pos))
+            continue;
+        const qint64 utc = instantAt(pos);
+        const qint64 bound = std::max(nowUtc, utc + jumpMs - 1);
+        const RecordChange change = EventRecurrence(m_table.recordAt(pos)).pullBack(bound, utc);
+        if (change.kind == RecordChange::Kind::Move)
+            moves.push_back({ m_table.idAt(pos), change });
+    }
+    for (const auto& [id, change] : moves) {
+        const int position = m_table.positionOf(id);
+        if (position >= 0 && RecordChangeBatch::writeAt(m_table, position, change))
+            m_ledger.place(id, { change.to, change.toUtc }, nowUtc);
+    }
+}
+
+qint64 Scheduler::instantAt(int pos) const
+{
+    return m_ledger.instantOf(m_table.idAt(pos), m_table.dateKeyAt(pos), m_table.timeKeyAt(pos));
+}
+
 // ---- completion and the passes ------------------------------------------
 
 void Scheduler::CompleteEvent()
 {
-    const RecordChange change = EventRecurrence(m_table.currentRecord()).completion();
+    const quint64 id = m_table.currentId();
+    const EvRecord& record = m_table.currentRecord();
+    const qint64 utc = m_ledger.instantOf(id, EvRecord::dayNumber(record.asDate(EvField::EvDate)),
+        record.asTime(EvField::EvTime).msecsSinceStartOfDay());
+    const RecordChange change = EventRecurrence(record).completion(utc);
     switch (change.kind) {
     case RecordChange::Kind::Keep:
         break;
@@ -325,6 +518,7 @@ void Scheduler::CompleteEvent()
         m_table.edit();
         m_table.setTime(EvField::EvTime, change.to.time);
         m_table.setDate(EvField::EvDate, change.to.date);
+        m_ledger.place(id, { change.to, change.toUtc }, utc);
         break;
     }
 }
@@ -343,29 +537,35 @@ void Scheduler::DeleteCurrentEvent()
 void Scheduler::countOff(int deleted)
 {
     m_host.setEventCount(std::max(0, m_host.eventCount() - deleted));
-    m_host.SaveEvents();
+    saveEvents();
     m_host.eventsPageChanged();
 }
 
 void Scheduler::CatchUpEvents()
 {
+    const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
+    // What fell due before now is passed over from here on, fired or not.
+    m_ledger.settleTo(nowUtc);
     if (m_host.eventCount() == 0)
         return;
-    const QDateTime now = m_time.now();
     const OwnWrites own(m_writing);
     settleEdit();
     RecordChangeBatch batch;
-    const qint32 today = EvRecord::dayNumber(now.date());
-    const qint32 nowMs = now.time().msecsSinceStartOfDay();
+    std::vector<std::pair<quint64, RecordChange>> moves;
+    const qint64 shown = shownSecond(nowUtc);
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
         // Most records are not yet due or do not recur: settle those on the
         // date and time kept in the row before reading the record.
-        const qint32 day = m_table.dateKeyAt(pos);
-        if (!m_table.recursAt(pos) || day > today || (day == today && m_table.timeKeyAt(pos) >= nowMs))
+        if (!m_table.recursAt(pos) || localSecond(m_table.dateKeyAt(pos), m_table.timeKeyAt(pos)) > shown)
             continue;
-        batch.add(pos, m_table.idAt(pos), EventRecurrence(m_table.recordAt(pos)).catchUp(now));
+        const RecordChange change = EventRecurrence(m_table.recordAt(pos)).catchUp(nowUtc, instantAt(pos));
+        batch.add(pos, m_table.idAt(pos), change);
+        if (change.kind == RecordChange::Kind::Move)
+            moves.push_back({ m_table.idAt(pos), change });
     }
     finishPass(batch);
+    for (const auto& [id, change] : moves)
+        m_ledger.place(id, { change.to, change.toUtc });
 }
 
 void Scheduler::RunStartupEvents()
@@ -392,7 +592,7 @@ void Scheduler::RunStartupEvents()
             shown.push_back(record.text(EvField::EvName));
         // A window that has passed loses today's message.
         if (open || nowMs > end)
-            batch.add(pos, m_table.idAt(pos), EventRecurrence(record).completion());
+            batch.add(pos, m_table.idAt(pos), EventRecurrence(record).completion(instantAt(pos)));
     }
     bool firstSoundPending = true;
     for (const QString& name : shown) {

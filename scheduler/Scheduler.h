@@ -1,11 +1,13 @@
 #pragma once
 
+#include "scheduler/FiringLedger.h"
 #include "scheduler/PendingEvent.h"
 
 #include <QDate>
 #include <QObject>
 #include <QString>
 #include <QTime>
+#include <QTimer>
 
 #include <vector>
 
@@ -33,25 +35,41 @@ struct Settings;
 // The scheduler's own changes leave the table's cursor, and an edit in
 // progress there, where the user put them: the Properties dialog stays on
 // the event the user works on while others fire.
+//
+// Every event that comes due while the program runs and processes events
+// fires once: on time, or late when the program could not run at that
+// moment (a stall, a busy thread, a firing that took long). The scheduler
+// remembers the instant up to which events have fired (FiringLedger), so
+// that none fires twice when the clock is set back or shows an hour twice.
+// Occurrences that passed while the program did not run, was disabled, or
+// in a jump of the clock are missed and handled by the catch-up.
 class Scheduler : public QObject {
     Q_OBJECT
 public:
     Scheduler(EvTable& table, const TimeSource& time, TimeOfDayClock& alarmClock, EventActions& actions,
         SchedulerHost& host, QObject* parent = nullptr);
 
-    // Chooses the earliest future event that is active and not a startup
-    // message (ties: the first in the active index), copies it into the
-    // pending event and arms the alarm clock for its time of day; with no
-    // such event the alarm goes off. Does nothing while Disable is on.
+    // Chooses the earliest event that is active, not a startup message and
+    // not yet fired (ties: the first in the active index), copies it into
+    // the pending event and arms the alarm clock for its time of day; with
+    // no such event the alarm goes off. An event that is already due (its
+    // alarm has not been seen yet) fires as soon as the event loop runs.
+    // Does nothing while Disable is on.
     void ScheduleNextEvent();
-    // Fires the pending event if today is its date and its record still
-    // holds it: its action, its completion, the saves; then every other
-    // event due at the same second, and last ScheduleNextEvent. Does nothing
-    // while Disable is on.
+    // Fires every event that has come due since the last firing, in order of
+    // their times and then of the active index: each one's action and
+    // completion, if its record still holds the occurrence; then those that came due meanwhile; then the saves, once,
+    // and ScheduleNextEvent. Nothing on the days before the pending event's
+    // date, and nothing while Disable is on.
     void AlarmClockAlarm();
-    // The clock was set or the computer slept: what fell due meanwhile is
-    // handled as at a program start (CatchUpEvents), then the chain goes on.
+    // The clock was set, the computer slept or the zone changed: resync().
+    // After the clock was set back, recurring events of fixed-length steps
+    // also come back to one step after the new time.
     void AlarmClockTimeJumped();
+    // What fell due unseen is handled as at a program start (CatchUpEvents),
+    // then the chain goes on from now (ScheduleNextEvent). Also run when
+    // event processing is enabled again.
+    void resync();
 
     // Completes the record at the cursor: deletes a finished event marked
     // EvDelete, moves a recurring one to its next occurrence (leaving the
@@ -87,21 +105,31 @@ private:
     const Settings& settings() const;
     static bool isEligible(const EvRecord& record);
 
-    int findNextDue(const QDateTime& now) const;
+    int findNextDue(qint64* instant) const;
     void copyInto(PendingEvent& pending, int position) const;
     QString notificationText(const QString& name, QTime time) const;
     void armAlarm(QTime time);
 
-    bool holdsOccurrence(const PendingEvent& event, QTime due) const;
-    void fire(const PendingEvent& event, QTime due);
-    void completeFired(const PendingEvent& event, QTime due);
-    void fireSameTimeEvents(const PendingEvent& first, QTime due);
-    std::vector<quint64> sameTimeEvents(const PendingEvent& first, QTime due) const;
+    struct Due {
+        quint64 id;
+        qint32 day;
+        qint32 ms;
+        qint64 utc;
+    };
+    std::vector<Due> dueEvents(qint64 nowUtc) const;
+    void fireBatch(std::vector<Due> due, qint64 nowUtc);
+    void fireDue(const Due& due);
+    void fire(const PendingEvent& event, const Due& due);
+    void completeFired(const PendingEvent& event, const Due& due);
     void postIfEditing();
     void saveAll();
+    void saveEvents();
+    void pullBackAfterSetBack(qint64 nowUtc, qint64 jumpMs);
+    qint64 instantAt(int pos) const;
 
     void settleEdit();
     void finishPass(const RecordChangeBatch& batch);
+    void completeAt(int position);
     void countOff(int deleted);
     void tableChanged();
 
@@ -112,7 +140,13 @@ private:
     SchedulerHost& m_host;
     PendingEvent m_pending;
     QTime m_pendingTime { 0, 0 }; // the pending event's EvTime, for the firing
+    qint64 m_plannedUtc = -1; // the pending event's instant; -1: none
     QString m_timeFormat;
+    FiringLedger m_ledger;
+    qint64 m_lastSeenUtc = 0; // the latest "now" read, to tell a set-back
+    QTimer m_lateTimer; // fires an event found due by ScheduleNextEvent
+    int m_batchDepth = 0; // firings in progress; saves wait for the outermost
+    bool m_saveDue = false;
     bool m_following = false; // re-schedules on changes made by others
     int m_writing = 0; // depth of the scheduler's own changes to the table
 };

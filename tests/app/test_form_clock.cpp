@@ -50,18 +50,18 @@ TEST_F(ClockFormTest, StoredSettingsShapeTheShownClock)
     EXPECT_EQ(form.windowType(), Qt::Tool) << "no taskbar button";
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::FramelessWindowHint));
     EXPECT_EQ(form.findChild<TNoTask*>(QStringLiteral("NoTask")), form.NoTask);
-    EXPECT_TRUE(form.DingClock->alarmClock().isPolling()) << "a shown clock ticks";
+    EXPECT_TRUE(form.DingClock->alarmClock().ticks() != TimeOfDayClock::Ticks::Never) << "a shown clock ticks";
 }
 
 TEST_F(ClockFormTest, AHiddenClockDoesNotTick)
 {
     TkvxForm form(services());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_FALSE(form.DingClock->alarmClock().isPolling());
+    EXPECT_FALSE(form.DingClock->alarmClock().ticks() != TimeOfDayClock::Ticks::Never);
     form.ClockItemClick();
-    EXPECT_TRUE(form.DingClock->alarmClock().isPolling());
+    EXPECT_TRUE(form.DingClock->alarmClock().ticks() != TimeOfDayClock::Ticks::Never);
     form.HideItemClick();
-    EXPECT_FALSE(form.DingClock->alarmClock().isPolling());
+    EXPECT_FALSE(form.DingClock->alarmClock().ticks() != TimeOfDayClock::Ticks::Never);
 }
 
 TEST_F(ClockFormTest, DraggingWithTheLeftButtonMovesTheClockAndTheNextStartKeepsThePlace)

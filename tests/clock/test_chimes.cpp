@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <ostream>
 #include <vector>
 
@@ -98,13 +100,14 @@ protected:
         monotonicMs += ms;
     }
 
-    // Runs the clock as its timer would, each wake-up exactly when asked.
+    // Runs the clock as its timer would, each wake-up exactly when asked,
+    // and a last test at the end.
     void runUntil(const QDateTime& end)
     {
         while (time.now() < end) {
             const int delay = dingAlarm.pendingWakeDelayMs();
             ASSERT_GE(delay, 0);
-            advance(delay);
+            advance(std::min<qint64>(delay, time.now().msecsTo(end)));
             dingAlarm.testNow();
         }
     }

@@ -104,17 +104,24 @@ TEST_F(DingClockTest, DrawsCentredTextInItsColourOverTheWindowsBackground)
     EXPECT_NEAR(text.center().y(), image.height() / 2, 2);
 }
 
-TEST_F(DingClockTest, AsksForTicksOnlyWhileShown)
+// One tick per change of the face: each second with the seconds shown, each
+// minute without, none while hidden.
+TEST_F(DingClockTest, AsksForTicksAtTheFacesChangesWhileShown)
 {
+    using Ticks = TimeOfDayClock::Ticks;
     QWidget window;
     auto* clock = new DingClock(time, &window);
-    EXPECT_FALSE(clock->alarmClock().isPolling());
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::Never);
     window.show();
-    EXPECT_TRUE(clock->alarmClock().isPolling());
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::EverySecond);
+    clock->setShowSeconds(false);
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::EveryMinute);
     window.hide();
-    EXPECT_FALSE(clock->alarmClock().isPolling());
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::Never);
+    clock->setShowSeconds(true);
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::Never);
     window.show();
-    EXPECT_TRUE(clock->alarmClock().isPolling());
+    EXPECT_EQ(clock->alarmClock().ticks(), Ticks::EverySecond);
 }
 
 } // namespace

@@ -7,6 +7,8 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <sys/stat.h>
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -262,6 +264,33 @@ TEST_F(EventFileOnDisk, WriteIntoAFolderThatCannotExistFails)
     QString error;
     EXPECT_FALSE(EvFile::write(path("notafolder/kalvex.dat"), {}, &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+} // namespace
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// Replacing means a new inode; an identical save keeps the old one.
+TEST(EvFileWrite, AFileHoldingTheSameBytesIsNotReplaced)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("kalvex.dat"));
+    ASSERT_TRUE(EvFile::writeBytes(path, QByteArray("one")));
+    const ino_t written = inodeOf(path);
+    ASSERT_NE(written, ino_t(0));
+    ASSERT_TRUE(EvFile::writeBytes(path, QByteArray("one")));
+    EXPECT_EQ(inodeOf(path), written);
+    ASSERT_TRUE(EvFile::writeBytes(path, QByteArray("onf")));
+    EXPECT_NE(inodeOf(path), written);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), QByteArray("onf"));
 }
 
 } // namespace

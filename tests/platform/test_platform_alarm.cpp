@@ -1,106 +1,141 @@
 #include "platform/TimeOfDayAlarm.h"
 
+#include "../common/TimeZoneGuard.h"
+
+#include <QDateTime>
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace {
 
-constexpr int kMsPerDay = 24 * 60 * 60 * 1000;
+qint64 utc(const char* iso)
+{
+    return QDateTime::fromString(QString::fromLatin1(iso), Qt::ISODate).toMSecsSinceEpoch();
+}
 
-enum class Switch { Keep, Off, On };
+std::string iso(qint64 ms)
+{
+    return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC).toString(Qt::ISODate).toStdString();
+}
 
-// One check of the alarm at a time of day, after an optional switch of the
-// enabled flag, and whether the alarm must go off at it.
-struct Step {
-    QTime at;
-    bool fires;
-    Switch enable = Switch::Keep;
-};
-
-struct RuleCase {
-    const char* name;
-    QTime alarm;
-    QTime setAt;
-    std::vector<Step> steps;
-};
-
-TimeOfDayAlarm alarmAt(QTime alarm, QTime setAt)
+TimeOfDayAlarm alarmAt(QTime alarm, qint64 setAt)
 {
     TimeOfDayAlarm a;
-    a.setEnabled(true);
+    a.setEnabled(true, setAt);
     EXPECT_TRUE(a.setHour(alarm.hour(), setAt));
     EXPECT_TRUE(a.setMinute(alarm.minute(), setAt));
     EXPECT_TRUE(a.setSecond(alarm.second(), setAt));
     return a;
 }
 
-QTime t(int h, int m, int s = 0, int ms = 0)
+// The instants at which an alarm set at `from` goes off, in order, as a
+// driver that checks exactly at each armed instant sees them.
+std::vector<std::string> firings(TimeOfDayAlarm& alarm, int count)
 {
-    return QTime(h, m, s, ms);
+    std::vector<std::string> found;
+    for (int i = 0; i < count; ++i) {
+        const qint64 at = alarm.armedAt();
+        EXPECT_FALSE(alarm.check(at - 1));
+        EXPECT_TRUE(alarm.check(at));
+        found.push_back(iso(at));
+    }
+    return found;
 }
 
-TEST(TimeOfDayAlarm, FollowsTheAlarmRuleStepByStep)
+// Each alarm goes off at the UTC instant at which the local clock reads its
+// time, once per reading: a reading in a skipped interval goes off at the
+// change, a reading shown twice goes off twice.
+TEST(TimeOfDayAlarm, GoesOffAtTheLocalReadingAcrossOffsetChanges)
 {
-    const std::vector<RuleCase> cases = {
-        {"goes off at its second, once", t(12, 0, 30), t(11, 0),
-            {{t(11, 59, 59, 999), false}, {t(12, 0, 29, 999), false}, {t(12, 0, 30), true},
-                {t(12, 0, 31), false}, {t(12, 0, 59), false}}},
-        {"a late first check within the minute still goes off", t(12, 0, 30), t(11, 0),
-            {{t(12, 0, 10), false}, {t(12, 0, 45), true}, {t(12, 0, 50), false}}},
-        {"a minute passed without a check is lost", t(12, 0, 30), t(11, 0),
-            {{t(11, 59, 0), false}, {t(12, 1, 0), false}, {t(12, 0, 40), false}}},
-        {"a time already passed today goes off tomorrow", t(8, 0), t(9, 0),
-            {{t(9, 0, 1), false}, {t(23, 59, 59), false}, {t(0, 0, 0), false},
-                {t(7, 59, 59), false}, {t(8, 0, 0), true}}},
-        {"goes off once a day while enabled", t(8, 0), t(7, 0),
-            {{t(8, 0, 0), true}, {t(8, 0, 30), false}, {t(8, 1, 0), false}, {t(12, 0), false},
-                {t(0, 0, 10), false}, {t(7, 59), false}, {t(8, 0, 0), true}}},
-        {"midnight goes off every night", t(0, 0), t(12, 0),
-            {{t(23, 59, 59), false}, {t(0, 0, 0), true}, {t(0, 0, 30), false},
-                {t(0, 1, 0), false}, {t(23, 59, 59), false}, {t(0, 0, 0, 400), true}}},
-        {"an alarm in the first minute with seconds comes back every night", t(0, 0, 30), t(12, 0),
-            {{t(0, 0, 29), false}, {t(0, 0, 30), true}, {t(0, 0, 40), false},
-                {t(0, 1, 0), false}, {t(23, 59, 59), false}, {t(0, 0, 0), false},
-                {t(0, 0, 30), true}}},
-        {"set within its minute before its second", t(12, 0, 30), t(12, 0, 10),
-            {{t(12, 0, 20), false}, {t(12, 0, 30), true}}},
-        {"set within its minute after its second waits a day", t(12, 0, 30), t(12, 0, 40),
-            {{t(12, 0, 41), false}, {t(12, 1, 0), false}, {t(23, 0), false},
-                {t(0, 0, 1), false}, {t(12, 0, 30), true}}},
-        {"00:00:00 is ready even when set within its minute", t(0, 0), t(0, 0, 45),
-            {{t(0, 0, 46), true}, {t(0, 0, 50), false}}},
-        {"leaving the minute for an earlier time re-arms it", t(12, 0, 30), t(11, 0),
-            {{t(12, 0, 30), true}, {t(11, 59, 0), false}, {t(12, 0, 30), true}}},
-        {"switched off through its second, it stays quiet when switched on", t(12, 0, 30), t(11, 0),
-            {{t(12, 0, 30), false, Switch::Off}, {t(12, 0, 35), false, Switch::On},
-                {t(12, 0, 59), false}}},
-        {"switched off before its second, on again late in the minute", t(12, 0, 30), t(11, 0),
-            {{t(12, 0, 20), false, Switch::Off}, {t(12, 0, 40), true, Switch::On}}},
-        {"switching off keeps the alarm time for the next day", t(12, 0, 30), t(11, 0),
-            {{t(11, 0, 1), false, Switch::Off}, {t(12, 0, 30), false}, {t(12, 5), false, Switch::On},
-                {t(0, 0, 1), false}, {t(12, 0, 30), true}}},
+    struct Case {
+        const char* name;
+        const char* zone;
+        QTime alarm;
+        const char* setAt; // UTC
+        std::vector<std::string> expected;
     };
-
-    for (const RuleCase& c : cases) {
+    const std::vector<Case> cases = {
+        {"Berlin spring: before the change", "Europe/Berlin", QTime(1, 30), "2027-03-27T12:00:00Z",
+            {"2027-03-28T00:30:00Z", "2027-03-28T23:30:00Z"}},
+        {"Berlin spring: in the skipped hour, at the change", "Europe/Berlin", QTime(2, 30), "2027-03-27T12:00:00Z",
+            {"2027-03-28T01:00:00Z", "2027-03-29T00:30:00Z"}},
+        {"Berlin spring: 8 s after the change", "Europe/Berlin", QTime(3, 0, 8), "2027-03-27T12:00:00Z",
+            {"2027-03-28T01:00:08Z", "2027-03-29T01:00:08Z"}},
+        {"Berlin autumn: the repeated hour twice", "Europe/Berlin", QTime(2, 30), "2027-10-30T12:00:00Z",
+            {"2027-10-31T00:30:00Z", "2027-10-31T01:30:00Z", "2027-11-01T01:30:00Z"}},
+        {"Berlin autumn: after the change", "Europe/Berlin", QTime(3, 30), "2027-10-30T12:00:00Z",
+            {"2027-10-31T02:30:00Z", "2027-11-01T02:30:00Z"}},
+        {"New York spring: in the skipped hour", "America/New_York", QTime(2, 15), "2027-03-13T12:00:00Z",
+            {"2027-03-14T07:00:00Z", "2027-03-15T06:15:00Z"}},
+        {"New York autumn: the repeated hour twice", "America/New_York", QTime(1, 30), "2027-11-06T12:00:00Z",
+            {"2027-11-07T05:30:00Z", "2027-11-07T06:30:00Z", "2027-11-08T06:30:00Z"}},
+        {"Lord Howe spring: a half hour skipped", "Australia/Lord_Howe", QTime(2, 10), "2027-10-02T00:00:00Z",
+            {"2027-10-02T15:30:00Z", "2027-10-03T15:10:00Z"}},
+        {"Lord Howe autumn: a half hour twice", "Australia/Lord_Howe", QTime(1, 45), "2027-04-03T00:00:00Z",
+            {"2027-04-03T14:45:00Z", "2027-04-03T15:15:00Z", "2027-04-04T15:15:00Z"}},
+        {"Apia: the skipped date goes off at the change", "Pacific/Apia", QTime(12, 0), "2011-12-29T12:00:00Z",
+            {"2011-12-29T22:00:00Z", "2011-12-30T10:00:00Z", "2011-12-30T22:00:00Z"}},
+        {"Kathmandu: a quarter-hour offset", "Asia/Kathmandu", QTime(8, 0), "2027-01-01T00:00:00Z",
+            {"2027-01-01T02:15:00Z", "2027-01-02T02:15:00Z"}},
+        {"an unknown zone counts as UTC", "Nowhere/Atlantis", QTime(8, 0), "2027-01-01T00:00:00Z",
+            {"2027-01-01T08:00:00Z", "2027-01-02T08:00:00Z"}},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        TimeOfDayAlarm alarm = alarmAt(c.alarm, c.setAt);
-        for (const Step& step : c.steps) {
-            SCOPED_TRACE(step.at.toString(QStringLiteral("HH:mm:ss.zzz")).toStdString());
-            if (step.enable != Switch::Keep)
-                alarm.setEnabled(step.enable == Switch::On);
-            EXPECT_EQ(alarm.check(step.at), step.fires);
-        }
+        const TimeZoneGuard zone(c.zone);
+        TimeOfDayAlarm alarm = alarmAt(c.alarm, utc(c.setAt));
+        EXPECT_EQ(firings(alarm, int(c.expected.size())), c.expected);
     }
 }
 
-TEST(TimeOfDayAlarm, NeverGoesOffWhileSwitchedOff)
+// Edge-triggered: a check that comes late still goes off, once; only a
+// rebase (the driver saw a jump) drops the passed instant.
+TEST(TimeOfDayAlarm, LateChecksFireOnceAndRebaseDropsThePassedInstant)
 {
-    TimeOfDayAlarm alarm; // switched off from the start
-    ASSERT_TRUE(alarm.setHour(12, t(11, 0)));
-    for (int s = 0; s < 60; ++s)
-        EXPECT_FALSE(alarm.check(t(12, 0, s)));
-    EXPECT_EQ(alarm.alarmTime(), t(12, 0));
+    const TimeZoneGuard zone("Europe/Berlin");
+    const qint64 due = utc("2027-01-31T11:00:30Z");
+    struct Case {
+        const char* name;
+        std::vector<qint64> checks;
+        std::vector<bool> fires;
+    };
+    const std::vector<Case> cases = {
+        {"on time", {due - 1, due, due + 1}, {false, true, false}},
+        {"2 s late across the end of its minute", {due - 10000, due + 30000}, {false, true}},
+        {"an hour late", {due + 3600000, due + 3600001}, {true, false}},
+        {"a check stepped back after firing", {due, due - 2000, due}, {true, false, false}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TimeOfDayAlarm alarm = alarmAt(QTime(12, 0, 30), utc("2027-01-31T10:00:00Z"));
+        for (size_t i = 0; i < c.checks.size(); ++i)
+            EXPECT_EQ(alarm.check(c.checks[i]), c.fires[i]) << "check " << i;
+    }
+
+    TimeOfDayAlarm alarm = alarmAt(QTime(12, 0, 30), utc("2027-01-31T10:00:00Z"));
+    alarm.rebase(due + 10000);
+    EXPECT_FALSE(alarm.check(due + 10000));
+    EXPECT_EQ(iso(alarm.armedAt()), "2027-02-01T11:00:30Z");
+}
+
+TEST(TimeOfDayAlarm, SwitchingOnArmsFromNowAndOffKeepsTheTime)
+{
+    const qint64 noon = utc("2027-01-31T12:00:00Z");
+    const TimeZoneGuard zone("UTC");
+    TimeOfDayAlarm alarm = alarmAt(QTime(12, 0, 30), noon - 3600000);
+    alarm.setEnabled(false, noon);
+    EXPECT_FALSE(alarm.check(noon + 30000));
+    EXPECT_EQ(alarm.alarmTime(), QTime(12, 0, 30));
+    // Switched on after its time: tomorrow, not at once.
+    alarm.setEnabled(true, noon + 40000);
+    EXPECT_FALSE(alarm.check(noon + 40000));
+    EXPECT_EQ(iso(alarm.armedAt()), "2027-02-01T12:00:30Z");
+    // Set to the present second: that has passed, so tomorrow too.
+    alarm.setSecond(40, noon + 40000);
+    EXPECT_EQ(iso(alarm.armedAt()), "2027-02-01T12:00:40Z");
 }
 
 TEST(TimeOfDayAlarm, RejectsPartsOutOfRangeAndKeepsItsTime)
@@ -109,7 +144,7 @@ TEST(TimeOfDayAlarm, RejectsPartsOutOfRangeAndKeepsItsTime)
         const char* name;
         int value;
         bool accepted;
-        bool (TimeOfDayAlarm::*set)(int, QTime);
+        bool (TimeOfDayAlarm::*set)(int, qint64);
     };
     const std::vector<Setter> setters = {
         {"hour 23", 23, true, &TimeOfDayAlarm::setHour},
@@ -122,81 +157,16 @@ TEST(TimeOfDayAlarm, RejectsPartsOutOfRangeAndKeepsItsTime)
         {"second 60", 60, false, &TimeOfDayAlarm::setSecond},
         {"second -5", -5, false, &TimeOfDayAlarm::setSecond},
     };
+    const qint64 now = utc("2027-01-31T01:00:00Z");
     for (const Setter& s : setters) {
         SCOPED_TRACE(s.name);
-        TimeOfDayAlarm alarm = alarmAt(t(7, 8, 9), t(1, 0));
-        EXPECT_EQ((alarm.*s.set)(s.value, t(1, 0)), s.accepted);
+        TimeOfDayAlarm alarm = alarmAt(QTime(7, 8, 9), now);
+        EXPECT_EQ((alarm.*s.set)(s.value, now), s.accepted);
         if (s.accepted) {
-            EXPECT_NE(alarm.alarmTime(), t(7, 8, 9));
+            EXPECT_NE(alarm.alarmTime(), QTime(7, 8, 9));
         } else {
-            EXPECT_EQ(alarm.alarmTime(), t(7, 8, 9));
+            EXPECT_EQ(alarm.alarmTime(), QTime(7, 8, 9));
             EXPECT_TRUE(alarm.errorString().contains(QString::number(s.value)));
-        }
-    }
-}
-
-TEST(TimeOfDayAlarm, NextChangeIsTheNearestMomentThatMatters)
-{
-    struct Case {
-        const char* name;
-        QTime alarm;
-        QTime now;
-        QTime next;
-    };
-    const std::vector<Case> cases = {
-        {"an hour before: the alarm second", t(12, 0, 30), t(11, 0), t(12, 0, 30)},
-        {"within the minute before the second", t(12, 0, 30), t(12, 0, 10), t(12, 0, 30)},
-        {"a moment before the second", t(12, 0), t(11, 59, 59, 500), t(12, 0)},
-        {"at the second: the end of the minute", t(12, 0, 30), t(12, 0, 30), t(12, 1)},
-        {"after the second: the end of the minute", t(12, 0, 30), t(12, 0, 45), t(12, 1)},
-        {"after the minute: midnight", t(12, 0, 30), t(12, 1), t(0, 0)},
-        {"a moment before midnight", t(12, 0, 30), t(23, 59, 59, 999), t(0, 0)},
-        {"midnight alarm from the evening", t(0, 0), t(23, 59, 59), t(0, 0)},
-        {"midnight alarm at midnight", t(0, 0), t(0, 0), t(0, 1)},
-        {"midnight alarm within its minute", t(0, 0), t(0, 0, 30), t(0, 1)},
-        {"midnight alarm after its minute", t(0, 0), t(0, 1), t(0, 0)},
-        {"the last minute of the day ends at midnight", t(23, 59, 30), t(23, 59, 40), t(0, 0)},
-        {"the last minute of the day from the evening", t(23, 59, 30), t(23, 0), t(23, 59, 30)},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        TimeOfDayAlarm alarm = alarmAt(c.alarm, t(1, 0));
-        EXPECT_EQ(alarm.nextChange(c.now), c.next);
-    }
-}
-
-// Whatever the alarm, checking only at the moments that nextChange() names
-// must see the same alarms as checking every 300 ms, each at its exact due
-// moment: that is what lets the clock sleep between them.
-TEST(TimeOfDayAlarm, SleepingUntilNextChangeMissesNoAlarm)
-{
-    const std::vector<QTime> alarms = {t(0, 0), t(0, 0, 30), t(12, 0), t(12, 0, 30), t(23, 59, 59)};
-    const int start = t(10, 0).msecsSinceStartOfDay();
-    const int span = 2 * kMsPerDay;
-    const auto dial = [](qint64 ms) { return QTime::fromMSecsSinceStartOfDay(int(ms % kMsPerDay)); };
-
-    for (const QTime& at : alarms) {
-        SCOPED_TRACE(at.toString().toStdString());
-        TimeOfDayAlarm poller = alarmAt(at, dial(start));
-        TimeOfDayAlarm sleeper = alarmAt(at, dial(start));
-        std::vector<qint64> polled;
-        std::vector<qint64> slept;
-        for (qint64 now = start; now < start + span; now += 300) {
-            if (poller.check(dial(now)))
-                polled.push_back(now);
-        }
-        for (qint64 now = start; now < start + span;) {
-            if (sleeper.check(dial(now)))
-                slept.push_back(now);
-            const int ahead = sleeper.nextChange(dial(now)).msecsSinceStartOfDay() - int(now % kMsPerDay);
-            now += ahead > 0 ? ahead : ahead + kMsPerDay;
-        }
-        ASSERT_EQ(slept.size(), 2u);
-        ASSERT_EQ(polled.size(), slept.size());
-        for (size_t i = 0; i < slept.size(); ++i) {
-            EXPECT_EQ(dial(slept[i]), at);
-            EXPECT_GE(polled[i], slept[i]);
-            EXPECT_LT(polled[i], slept[i] + 300);
         }
     }
 }

@@ -1,6 +1,8 @@
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
 
+#include "../common/TimeZoneGuard.h"
+
 #include <QCoreApplication>
 #include <QEventLoop>
 #include <QTimer>
@@ -33,30 +35,6 @@ QDateTime at(int day, int h, int m, int s = 0, int ms = 0)
 {
     return QDateTime(QDate(2027, 1, day), QTime(h, m, s, ms));
 }
-
-// Sets the TZ of the process for one test and puts the old one back.
-class TimeZoneGuard {
-public:
-    explicit TimeZoneGuard(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
-    {
-        qputenv("TZ", zone);
-        tzset();
-    }
-    ~TimeZoneGuard()
-    {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool m_had;
-    QByteArray m_old;
-};
 
 class TimeOfDayClockTest : public ::testing::Test {
 protected:
@@ -115,8 +93,8 @@ TEST_F(TimeOfDayClockTest, WakesAtTheDueInstantOnceADay)
     const std::vector<QDateTime> expected = {at(31, 12, 0, 30), QDateTime(QDate(2027, 2, 1), QTime(12, 0, 30))};
     EXPECT_EQ(m_fired, expected);
     EXPECT_EQ(m_jumps, 0);
-    // About one wake-up a minute, not a poll twice a second.
-    EXPECT_LT(m_wakes, 2 * 24 * 60 + 20);
+    // Straight to each alarm, not a poll.
+    EXPECT_LE(m_wakes, 2 * 24 * 4 + 2);
     EXPECT_TRUE(m_ticks.empty());
 }
 
@@ -137,59 +115,59 @@ TEST_F(TimeOfDayClockTest, AHandlerMayArmTheNextAlarm)
 
 TEST_F(TimeOfDayClockTest, NextWakeDelay)
 {
+    const TimeZoneGuard zone("UTC");
+    using Ticks = TimeOfDayClock::Ticks;
     struct Case {
         const char* name;
         QTime alarm;
-        bool polling;
+        Ticks ticks;
         QDateTime now;
         qint64 delayMs;
     };
     const std::vector<Case> cases = {
-        {"half a minute before the alarm", QTime(12, 0, 30), false, at(31, 12, 0), 30000},
-        {"an hour before: at most a minute", QTime(12, 0, 30), false, at(31, 11, 0), 60000},
-        {"just before the alarm second", QTime(12, 0, 30), false, at(31, 12, 0, 29, 250), 750},
-        {"on the alarm second: the end of its minute", QTime(12, 0, 30), false, at(31, 12, 0, 30), 30000},
-        {"just before midnight", QTime(12, 0, 30), false, at(31, 23, 59, 59, 900), 100},
-        {"polling: the next half second", QTime(12, 0, 30), true, at(31, 12, 0, 29, 250), 250},
-        {"polling on a half second", QTime(12, 0, 30), true, at(31, 12, 0, 29, 500), 500},
-        {"polling: the alarm comes first", QTime(12, 0, 30), true, at(31, 12, 0, 29, 900), 100},
+        {"half a minute before the alarm", QTime(12, 0, 30), Ticks::Never, at(31, 12, 0), 30000},
+        {"ten minutes before: straight to it", QTime(12, 0, 30), Ticks::Never, at(31, 11, 50), 600000 + 30000},
+        {"a day before: at most the longest sleep", QTime(12, 0, 30), Ticks::Never, at(31, 12, 1),
+            TimeOfDayClock::kMaxSleepMs},
+        {"just before the alarm second", QTime(12, 0, 30), Ticks::Never, at(31, 12, 0, 29, 250), 750},
+        {"seconds shown: the next whole second", QTime(12, 0, 30), Ticks::EverySecond, at(31, 12, 0, 20, 250), 750},
+        {"minutes shown: the next whole minute", QTime(12, 30), Ticks::EveryMinute, at(31, 12, 0, 20, 250), 39750},
+        {"minutes shown: the alarm comes first", QTime(12, 0, 30), Ticks::EveryMinute, at(31, 12, 0, 29, 900), 100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        setAlarm(c.alarm);
-        m_clock.setPolling(c.polling);
         m_time.set(c.now);
+        setAlarm(c.alarm);
+        m_clock.setTicks(c.ticks);
         EXPECT_EQ(m_clock.nextWakeDelayMs(), c.delayMs);
         m_clock.testNow();
         EXPECT_EQ(m_clock.pendingWakeDelayMs(), c.delayMs);
     }
 }
 
-TEST_F(TimeOfDayClockTest, DelayFollowsTheLocalClockAcrossOffsetChanges)
+// Through a change of the UTC offset the clock wakes at the change itself
+// and at the alarm's exact instant, and the change is not taken for a jump.
+TEST_F(TimeOfDayClockTest, WakesAtTheChangeAndAtTheAlarmBehindIt)
 {
     const TimeZoneGuard zone("Europe/Berlin");
-    struct Case {
-        const char* name;
-        QDateTime now;
-        QTime next;
-        qint64 delayMs;
-    };
-    const std::vector<Case> cases = {
-        // Clocks go forward from 02:00 to 03:00 on 2027-03-28.
-        {"across the spring gap", QDateTime(QDate(2027, 3, 28), QTime(1, 59, 30)), QTime(3, 0, 30), 60000},
-        // Clocks go back from 03:00 to 02:00 on 2027-10-31.
-        {"across the autumn repeat", QDateTime(QDate(2027, 10, 31), QTime(1, 59, 30)), QTime(3, 0, 30),
-            2 * 3600000 + 60000},
-        {"across midnight", QDateTime(QDate(2027, 1, 31), QTime(23, 59, 30)), QTime(0, 0, 30), 60000},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(TimeOfDayClock::delayUntil(c.now, c.next), c.delayMs);
+    m_time.set(QDateTime::fromString(QStringLiteral("2027-03-28T00:58:00Z"), Qt::ISODate).toLocalTime());
+    m_clock.testNow();
+    m_jumps = 0;
+    setAlarm(QTime(3, 0, 8));
+    m_clock.testNow();
+    std::vector<QDateTime> wakes;
+    const QDateTime end = m_time.now().addSecs(300);
+    while (m_time.now() < end) {
+        advance(m_clock.pendingWakeDelayMs());
+        m_clock.testNow();
+        wakes.push_back(m_time.now().toUTC());
     }
-    // A time of day that the clock skips still yields a delay ahead.
-    const qint64 intoGap = TimeOfDayClock::delayUntil(QDateTime(QDate(2027, 3, 28), QTime(1, 0)), QTime(2, 30));
-    EXPECT_GT(intoGap, 0);
-    EXPECT_LE(intoGap, 3 * 3600000);
+    ASSERT_EQ(m_fired.size(), 1u);
+    EXPECT_EQ(m_fired.front().toUTC(), QDateTime::fromString(QStringLiteral("2027-03-28T01:00:08Z"), Qt::ISODate));
+    EXPECT_EQ(m_jumps, 0);
+    ASSERT_GE(wakes.size(), 2u);
+    EXPECT_EQ(wakes[0], QDateTime::fromString(QStringLiteral("2027-03-28T01:00:00Z"), Qt::ISODate));
+    EXPECT_EQ(wakes[1], QDateTime::fromString(QStringLiteral("2027-03-28T01:00:08Z"), Qt::ISODate));
 }
 
 TEST_F(TimeOfDayClockTest, NoticesJumpsOfTheWallClock)
@@ -207,6 +185,7 @@ TEST_F(TimeOfDayClockTest, NoticesJumpsOfTheWallClock)
         {"set back ten minutes", -600000 + 1000, 1000, true},
         {"resumed after two hours asleep", 7200000, 60000, true},
         {"set forward by five seconds", 6000, 1000, true},
+        {"stepped back by two seconds", -1000, 1000, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -223,20 +202,66 @@ TEST_F(TimeOfDayClockTest, NoticesJumpsOfTheWallClock)
     }
 }
 
-TEST_F(TimeOfDayClockTest, AJumpIntoTheAlarmMinuteFiresAndRecomputesTheWake)
+// A stall or a small step across the alarm fires it late, once; a jump past
+// it drops it and leaves the owner to re-sync.
+TEST_F(TimeOfDayClockTest, LateChecksFireButJumpsDropThePassedAlarm)
 {
-    setAlarm(QTime(12, 0, 30));
+    const TimeZoneGuard zone("UTC");
+    struct Case {
+        const char* name;
+        qint64 wallMs;
+        qint64 monotonicMs;
+        bool fires;
+        bool jumps;
+    };
+    const std::vector<Case> cases = {
+        {"stalled 2 s across the end of the minute", 32000, 32000, true, false},
+        {"busy for ten minutes", 600000, 600000, true, false},
+        {"stepped forward 2 s past it", 3000, 1000, true, false},
+        {"set forward 10 s past it", 11000, 1000, false, true},
+        {"resumed an hour later", 3600000, 1000, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        m_time.set(at(31, 12, 0, 29));
+        m_clock.testNow();
+        m_fired.clear();
+        m_jumps = 0;
+        setAlarm(QTime(12, 0, 30));
+        m_clock.testNow();
+        m_time.advanceMs(c.wallMs);
+        m_monotonicMs += c.monotonicMs;
+        m_clock.testNow();
+        EXPECT_EQ(m_fired.size(), c.fires ? 1u : 0u);
+        EXPECT_EQ(m_jumps, c.jumps ? 1 : 0);
+        m_clock.testNow();
+        EXPECT_LE(m_fired.size(), 1u);
+        EXPECT_EQ(m_clock.armedAt(), QDateTime(QDate(2027, 2, 1), QTime(12, 0, 30)).toMSecsSinceEpoch());
+    }
+}
+
+TEST_F(TimeOfDayClockTest, AChangeOfZoneOrANoticeIsAJump)
+{
+    {
+        const TimeZoneGuard zone("Europe/Berlin");
+        m_clock.testNow();
+        m_jumps = 0;
+    }
+    const TimeZoneGuard other("Asia/Kathmandu");
+    m_time.set(m_time.now().toUTC().toLocalTime());
     m_clock.testNow();
-    m_time.set(at(31, 12, 0, 45)); // set forward, the monotonic clock did not move
-    m_clock.testNow();
-    EXPECT_EQ(m_fired.size(), 1u);
     EXPECT_EQ(m_jumps, 1);
-    EXPECT_EQ(m_clock.pendingWakeDelayMs(), 15000);
+    m_clock.testNow();
+    EXPECT_EQ(m_jumps, 1);
+    m_clock.noticeJump();
+    m_clock.testNow();
+    EXPECT_EQ(m_jumps, 2);
 }
 
 TEST_F(TimeOfDayClockTest, SettersNeverEmitButTheLoopTestsSoon)
 {
     m_time.set(at(31, 12, 0, 29, 900));
+    m_clock.testNow();
     setAlarm(QTime(12, 0, 30));
     EXPECT_FALSE(m_clock.setSecond(60));
     EXPECT_FALSE(m_clock.errorString().isEmpty());
@@ -249,22 +274,30 @@ TEST_F(TimeOfDayClockTest, SettersNeverEmitButTheLoopTestsSoon)
     EXPECT_EQ(m_fired.size(), 1u);
 }
 
-TEST_F(TimeOfDayClockTest, TicksOnlyWhilePolling)
+TEST_F(TimeOfDayClockTest, TicksAtEachChangeOfTheFaceOnly)
 {
     m_time.set(at(31, 12, 0, 0, 200));
-    m_clock.setPolling(true);
+    m_clock.setTicks(TimeOfDayClock::Ticks::EverySecond);
     m_clock.testNow();
     ASSERT_EQ(m_ticks.size(), 1u);
     EXPECT_EQ(m_ticks.front(), QTime(12, 0, 0, 200));
 
-    runUntil(at(31, 12, 0, 3, 0));
-    EXPECT_EQ(m_ticks.size(), 7u); // 0.2, 0.5, 1.0, 1.5, 2.0, 2.5, 3.0
-    EXPECT_EQ(m_ticks.back(), QTime(12, 0, 3));
+    runUntil(at(31, 12, 1, 0, 0));
+    EXPECT_EQ(m_ticks.size(), 61u); // 0.2, then each whole second to 1:00
+    EXPECT_EQ(m_ticks.back(), QTime(12, 1, 0));
 
-    m_clock.setPolling(false);
+    m_clock.setTicks(TimeOfDayClock::Ticks::EveryMinute);
+    m_clock.testNow();
+    m_ticks.clear();
+    m_wakes = 0;
+    runUntil(at(31, 13, 1, 0, 0));
+    EXPECT_EQ(m_ticks.size(), 60u);
+    EXPECT_EQ(m_wakes, 60);
+
+    m_clock.setTicks(TimeOfDayClock::Ticks::Never);
     m_ticks.clear();
     m_clock.testNow();
-    runUntil(at(31, 12, 5));
+    runUntil(at(31, 15, 5));
     EXPECT_TRUE(m_ticks.empty());
 }
 

@@ -195,3 +195,33 @@ TEST(FileHivePath, WithoutHomeUsesTheAccountsHomeFolder)
 }
 
 } // namespace
+
+namespace {
+
+ino_t inodeOf(const QString& path)
+{
+    struct stat info {};
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
+}
+
+// A save that would write what the file holds leaves the file alone (no
+// replacement, no fsync); a real change replaces it.
+TEST_F(FileHiveTest, AnIdenticalSaveIsSkipped)
+{
+    FileHive hive(path());
+    ASSERT_TRUE(hive.createKey(kKey));
+    ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(14)));
+    ASSERT_TRUE(hive.flush());
+    const ino_t written = inodeOf(path());
+    ASSERT_NE(written, ino_t(0));
+
+    ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(14)));
+    ASSERT_TRUE(hive.flush());
+    EXPECT_EQ(inodeOf(path()), written);
+
+    ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(15)));
+    ASSERT_TRUE(hive.flush());
+    EXPECT_NE(inodeOf(path()), written);
+}
+
+} // namespace

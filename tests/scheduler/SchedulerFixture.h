@@ -47,6 +47,8 @@ public:
         EventType::CheckMailbox, EventType::TimeSynchronization, EventType::MailMessage, EventType::OpenUrl };
     // Runs inside every action, as a nested event loop would run other code.
     std::function<void()> duringAction;
+    // Runs inside every action, every time.
+    std::function<void()> everyAction;
 
     bool hasAction(EventType type) const override { return available.count(type) != 0; }
     void notification(const QString& text, const QString& sound) override { run("notification " + text + " | " + sound); }
@@ -64,6 +66,8 @@ private:
     void run(const QString& entry)
     {
         m_log.push_back(entry);
+        if (everyAction)
+            everyAction();
         if (duringAction) {
             auto nested = std::move(duringAction); // once: a nested firing must not recurse
             nested();

@@ -63,8 +63,8 @@ TEST_P(FiringDispatch, RunsTheActionOfTheTypeAndCompletes)
     EXPECT_EQ(actionEntries(), expected);
     EXPECT_FALSE(exists(id));
     EXPECT_EQ(host.EventCount, 0);
-    EXPECT_EQ(entriesStartingWith("SaveEvents").size(), event.type == 2 ? 3u : 2u)
-        << "the deletion saves, then the frame (a shutdown saves before and after its request)";
+    EXPECT_EQ(entriesStartingWith("SaveEvents").size(), 1u)
+        << "the deletion's save waits for the frame's (a shutdown's, before its request)";
 }
 
 INSTANTIATE_TEST_SUITE_P(Types, FiringDispatch,
@@ -114,9 +114,11 @@ TEST_F(Firing, DisableAtTheAlarmTimeDoesNothingAtAll)
     EXPECT_TRUE(alarmClock.isEnabled());
     EXPECT_EQ(alarmClock.alarmTime(), QTime(14, 0));
 
+    // Enabled again: the event that came due while disabled is passed over.
     host.config.Disable = false;
-    scheduler.ScheduleNextEvent();
+    scheduler.resync();
     EXPECT_EQ(scheduler.pendingEvent().RecordId, second);
+    EXPECT_TRUE(exists(first));
 }
 
 struct BusyRow {
@@ -195,9 +197,9 @@ TEST_F(Firing, ShutdownIsCompletedAndSavedBeforeItsRequest)
 
     fireAt(QTime(14, 0));
 
+    // Nothing changes after the request, so nothing is saved again.
     std::vector<QString> expected = kSaves;
     expected.push_back(QStringLiteral("shutdown 3"));
-    expected.insert(expected.end(), kSaves.begin(), kSaves.end());
     EXPECT_EQ(log, expected);
     ASSERT_FALSE(savedDates.empty());
     EXPECT_EQ(savedDates.front(), kToday.addDays(1));
@@ -229,8 +231,8 @@ void PrintTo(const SameTimeRow& row, std::ostream* out) { *out << row.name; }
 
 class FiringSameTime : public Firing, public ::testing::WithParamInterface<SameTimeRow> { };
 
-// Every eligible event due in the same second fires right after the first,
-// in active index order; one 30 seconds later fires at its own time.
+// Every eligible event due in the same second fires right after the pending
+// one, in active index order; one 30 seconds later fires at its own time.
 TEST_P(FiringSameTime, AllEventsOfTheSameSecondFire)
 {
     const QTime due(14, 30);

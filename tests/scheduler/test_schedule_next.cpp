@@ -107,8 +107,7 @@ TEST_F(ScheduleNextEvent, TypeSpecificMembersAreWrittenOnlyForTheirTypes)
     scheduler.ScheduleNextEvent();
     ASSERT_EQ(scheduler.pendingEvent().RecordId, mail);
 
-    time.set(at(kToday, QTime(13, 30)));
-    scheduler.ScheduleNextEvent();
+    runUntil(at(kToday, QTime(13, 30)));
 
     const PendingEvent& p = scheduler.pendingEvent();
     EXPECT_EQ(p.EvType, 1);

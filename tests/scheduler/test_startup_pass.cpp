@@ -139,7 +139,7 @@ TEST_F(StartupPass, ProgramStartedAgainNextMorningArmsTheEvent)
     scheduler.ScheduleNextEvent();
     EXPECT_EQ(scheduler.pendingEvent().NotificationText, "Call - 09:00:00");
     EXPECT_EQ(alarmClock.alarmTime(), QTime(9, 0));
-    EXPECT_TRUE(alarmClock.isArmed());
+    EXPECT_EQ(alarmClock.armedAt(), at(kToday.addDays(1), QTime(9, 0)).toMSecsSinceEpoch());
 }
 
 } // namespace
