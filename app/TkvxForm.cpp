@@ -215,6 +215,12 @@ void TkvxForm::DeleteCurrentEvent()
     m_scheduler.DeleteCurrentEvent();
 }
 
+void TkvxForm::noticeClockJump()
+{
+    for (TimeOfDayClock* clock : { &AlarmClock, &DingClock->alarmClock(), &CalendarClock })
+        clock->noticeJump();
+}
+
 void TkvxForm::showStartupMessage(const QString& EvName, bool firstSoundPending)
 {
     if (Notifier* notifier = m_actions.notifier())

@@ -75,6 +75,9 @@ public:
     int ChimeKind() const { return m_chimes.ChimeKind(); }
 
     void DeleteCurrentEvent();
+    // The system reports a resume or a change of the time zone: each clock
+    // re-syncs at once, as after a jump.
+    void noticeClockJump();
     const PendingEvent& pendingEvent() const { return m_scheduler.pendingEvent(); }
 
     // The tray menu's handlers.

@@ -13,6 +13,7 @@
 #include "platform/QtSoundPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
+#include "platform/SystemTimeWatcher.h"
 #include "platform/TimedatedTimeSetter.h"
 #include "platform/TimeSource.h"
 
@@ -106,6 +107,7 @@ int main(int argc, char* argv[])
     const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, eventFolderForThisRun(), helpFolder, installedHelpPage()};
 
     std::unique_ptr<TkvxForm> kvxForm;
+    std::unique_ptr<SystemTimeWatcher> timeWatcher;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;
     std::unique_ptr<TStickerForm> StickerForm;
     std::unique_ptr<TkvxCalForm> kvxCalForm;
@@ -115,6 +117,9 @@ int main(int argc, char* argv[])
         kvxNotifForm = std::make_unique<TkvxNotifForm>(*kvxForm);
         StickerForm = std::make_unique<TStickerForm>(*kvxForm, *kvxForm);
         kvxForm->setStickerForm(StickerForm.get());
+        timeWatcher = std::make_unique<SystemTimeWatcher>(QDBusConnection::systemBus());
+        QObject::connect(timeWatcher.get(), &SystemTimeWatcher::resumed, kvxForm.get(), &TkvxForm::noticeClockJump);
+        QObject::connect(timeWatcher.get(), &SystemTimeWatcher::zoneChanged, kvxForm.get(), &TkvxForm::noticeClockJump);
         TkvxForm& hub = *kvxForm;
         kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
         kvxForm->setCalForm(kvxCalForm.get());

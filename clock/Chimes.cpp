@@ -1,5 +1,6 @@
 #include "clock/Chimes.h"
 
+#include "platform/LocalTimeLine.h"
 #include "platform/SoundPlayer.h"
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
@@ -8,6 +9,7 @@
 #include <QTime>
 
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -62,7 +64,20 @@ void Chimes::kvxCheckDing()
 
 void Chimes::DingClockAlarm()
 {
-    const QTime alarm = m_dingAlarm.alarmTime();
+    QTime alarm = m_dingAlarm.alarmTime();
+    const QDateTime now = m_time.now();
+    if (LocalTimeLine::instantsOf(LocalTimeLine::localMs(now.date(), alarm)).empty()) {
+        // The clocks went forward over the armed point; the alarm goes off
+        // at the change. The skipped point is not sounded, but the point
+        // the change lands on (03:00 after 02:00) is.
+        const std::optional<int> kind = pointAt(now.time());
+        if (!kind) {
+            kvxCheckDing();
+            return;
+        }
+        m_chimeKind = *kind;
+        alarm = QTime(now.time().hour(), now.time().minute());
+    }
     const int hour = alarm.hour();
     const int minute = alarm.minute();
 
@@ -107,6 +122,17 @@ void Chimes::StrikeHours(int hour)
     const int count = hour > 12 ? hour - 12 : hour == 0 ? 12 : hour;
     for (int i = 0; i < count; ++i)
         m_sound.playSync(m_settings.v1hFile);
+}
+
+// The enabled chime point at this very minute, if any.
+std::optional<int> Chimes::pointAt(QTime time) const
+{
+    const std::array<bool, 3> enabled = {m_settings.Ding15, m_settings.Ding30, m_settings.Ding1h};
+    const int minute = time.minute();
+    const int kind = minute == 0 ? FullHour : minute == 30 ? HalfHour : (minute == 15 || minute == 45) ? Quarter : -1;
+    if (kind < 0 || !enabled[kind])
+        return std::nullopt;
+    return kind;
 }
 
 void Chimes::armAlarm(int hour, int minute, int kind)

@@ -2,6 +2,9 @@
 
 #include <QObject>
 #include <QString>
+#include <QTime>
+
+#include <optional>
 
 class SoundPlayer;
 class TimeOfDayClock;
@@ -53,6 +56,7 @@ public:
 
 private:
     void armAlarm(int hour, int minute, int kind);
+    std::optional<int> pointAt(QTime time) const;
     static QString wordResource(const QString& word);
 
     const Settings& m_settings;

@@ -71,11 +71,15 @@ protected:
         form.User = QStringLiteral("alice");
         form.Pas = QStringLiteral("alicepw");
     }
-    // Moves the fake clock to the time and lets the alarm clock look.
+    // Moves the fake clock to the time a second at a time, letting the alarm
+    // clock look at each: time passes, the clock is not set.
     void goOff(TkvxForm& form, QTime at)
     {
-        time.set(QDateTime(kDay, at));
-        form.AlarmClock.testNow();
+        const QDateTime target(kDay, at);
+        while (time.now() < target) {
+            time.set(std::min(time.now().addSecs(1), target));
+            form.AlarmClock.testNow();
+        }
     }
     static QStringList lines(const TkvxNotifForm& notif)
     {

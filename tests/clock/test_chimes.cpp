@@ -14,6 +14,8 @@
 
 #include <algorithm>
 
+#include "../common/TimeZoneGuard.h"
+
 #include <ostream>
 #include <vector>
 
@@ -337,6 +339,25 @@ TEST_F(ChimesTest, EveryWordSpokenIsAResource)
     ASSERT_EQ(sound.calls().size(), 24 * (2 + 3 * 3));
     for (const Call& call : sound.calls())
         EXPECT_TRUE(QFile::exists(call.file)) << call.file.toStdString();
+}
+
+} // namespace
+
+namespace {
+
+// Clocks go forward from 02:00 to 03:00: the quarter hours of the skipped
+// hour are not sounded, 03:00 strikes as usual and so does 03:15.
+TEST_F(ChimesTest, TheSkippedHourIsSilentAndTheHourAfterTheChangeChimes)
+{
+    const TimeZoneGuard zone("Europe/Berlin");
+    jumpTo(QDateTime::fromString(QStringLiteral("2027-03-28T00:50:00Z"), Qt::ISODate).toLocalTime());
+    choose({true, false, true});
+    chimes.kvxCheckDing();
+    runUntil(QDateTime::fromString(QStringLiteral("2027-03-28T01:20:00Z"), Qt::ISODate).toLocalTime());
+    std::vector<Call> expected = said("3");
+    const std::vector<Call> quarterPast = said("3", "15M");
+    expected.insert(expected.end(), quarterPast.begin(), quarterPast.end());
+    EXPECT_EQ(calls(), expected);
 }
 
 } // namespace
