@@ -176,6 +176,53 @@ INSTANTIATE_TEST_SUITE_P(Cases, KeepsThePlace,
             true, false }),
     [](const auto& info) { return std::string(info.param.name); });
 
+// An editor changes the table while the first of two events due at 14:00
+// runs its action (which takes a second): the rest of the batch fires from
+// the table as it then stands, and still saves once.
+struct BatchEditRow {
+    const char* name;
+    std::function<void(Interplay&, quint64 second)> change;
+    std::vector<QString> fired;
+};
+
+void PrintTo(const BatchEditRow& row, std::ostream* out) { *out << row.name; }
+
+class EditsDuringABatch : public Interplay, public ::testing::WithParamInterface<BatchEditRow> { };
+
+TEST_P(EditsDuringABatch, TheRestOfTheBatchFollowsTheTable)
+{
+    add({ .name = "First", .date = kToday, .time = QTime(14, 0), .del = true });
+    const quint64 second = add({ .name = "Second", .date = kToday, .time = QTime(14, 0), .del = true });
+    add({ .name = "Third", .date = kToday, .time = QTime(15, 0) });
+    scheduler.ScheduleNextEvent();
+    actions.everyAction = [this] { time.advanceMs(1000); };
+    actions.duringAction = [this, second] { GetParam().change(*this, second); };
+
+    runUntil(at(kToday, QTime(14, 0, 5)));
+
+    EXPECT_EQ(actionEntries(), GetParam().fired);
+    EXPECT_EQ(entriesStartingWith("SaveEvents").size(), 1u);
+    EXPECT_EQ(record(scheduler.pendingEvent().RecordId).text(EvField::EvName), "Third");
+    EXPECT_EQ(alarmClock.alarmTime(), QTime(15, 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Changes, EditsDuringABatch,
+    ::testing::Values(
+        BatchEditRow { "a_due_event_removed", [](Interplay& t, quint64 s) { t.removeRecord(s); },
+            { "notification First - 14:00:00 | " } },
+        BatchEditRow { "a_due_event_switched_off",
+            [](Interplay& t, quint64 s) { t.editRecord(s, [&t] { t.table.setBool(EvField::EvInactive, true); }); },
+            { "notification First - 14:00:00 | " } },
+        // Due while the action ran: re-planning for the edit must not pass
+        // over it, nor over Second.
+        BatchEditRow { "an_event_added_that_came_due_meanwhile",
+            [](Interplay& t, quint64) {
+                t.add({ .name = "Added", .date = kToday, .time = QTime(14, 0, 1), .del = true });
+            },
+            { "notification First - 14:00:00 | ", "notification Second - 14:00:00 | ",
+                "notification Added - 14:00:01 | " } }),
+    [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(Interplay, ACatchUpAfterAClockJumpLeavesTheUsersRecordInPlace)
 {
     add({ .name = "Daily", .date = kToday, .time = QTime(13, 0), .rec = true, .days = 1 });
