@@ -1,10 +1,13 @@
 #include "app/KvxEventActions.h"
 
 #include "actions/DialUpFrame.h"
+#include "actions/LaunchAction.h"
 #include "actions/MailMessage.h"
 #include "actions/MailboxCheck.h"
 #include "actions/Notifier.h"
+#include "actions/ShutdownAction.h"
 #include "actions/TimeSync.h"
+#include "actions/UrlAction.h"
 #include "platform/TimeSource.h"
 
 KvxEventActions::KvxEventActions(const Settings& settings, const Services& services, qint32& newMessageCount)
@@ -25,6 +28,9 @@ bool KvxEventActions::hasAction(EventType type) const
 {
     switch (type) {
     case EventType::Notification:
+    case EventType::LaunchOpen:
+    case EventType::OpenUrl:
+    case EventType::Shutdown:
     case EventType::TimeSynchronization:
     case EventType::MailMessage:
     case EventType::CheckMailbox:
@@ -64,4 +70,19 @@ void KvxEventActions::checkMailbox(const QString& NotificationText, const QStrin
     QString line = NotificationText;
     if (m_notifier)
         m_notifier->mailboxCheckFinished(m_newMessageCount, line, EvCS);
+}
+
+void KvxEventActions::launch(const QString& Target, const QString& EvParam)
+{
+    LaunchAction(m_services.shell).run(Target, EvParam);
+}
+
+void KvxEventActions::openUrl(const QString& Target)
+{
+    UrlAction(m_services.shell).run(Target);
+}
+
+void KvxEventActions::shutdown(int EvShutType)
+{
+    ShutdownAction::run(m_services.session, EvShutType);
 }

@@ -7,6 +7,8 @@
 class DialUp;
 class NotificationSink;
 class Notifier;
+class SessionControl;
+class Shell;
 class SoundPlayer;
 class SystemTimeSetter;
 class TimeSource;
@@ -25,6 +27,8 @@ public:
         const TimeSource& time;
         SystemTimeSetter& clockSetter;
         DialUp& dialUp;
+        Shell& shell;
+        SessionControl& session;
     };
 
     // newMessageCount: the main window's NewMessageCount, which each mailbox
@@ -42,6 +46,9 @@ public:
     void synchronizeTime() override;
     void sendMailMessage(const QString& EvMMAddress, const QString& EvMMSubj, const QString& EvMMBody) override;
     void checkMailbox(const QString& NotificationText, const QString& EvCS) override;
+    void launch(const QString& Target, const QString& EvParam) override;
+    void openUrl(const QString& Target) override;
+    void shutdown(int EvShutType) override;
 
 private:
     const Settings& m_settings;

@@ -8,6 +8,8 @@
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
 #include "platform/FileHive.h"
+#include "platform/LinuxShell.h"
+#include "platform/LogindSessionControl.h"
 #include "platform/NetworkManagerDialUp.h"
 #include "platform/ProgramFolder.h"
 #include "platform/QtSoundPlayer.h"
@@ -104,7 +106,10 @@ int main(int argc, char* argv[])
     NetworkManagerDialUp dialUp;
     const QString helpFolder =
         QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
-    const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, eventFolderForThisRun(), helpFolder, installedHelpPage()};
+    LinuxShell shell;
+    LogindSessionControl session;
+    const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, shell, session,
+        eventFolderForThisRun(), helpFolder, installedHelpPage()};
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<SystemTimeWatcher> timeWatcher;

@@ -6,6 +6,8 @@
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "platform/FakeDialUp.h"
+#include "platform/FakeSessionControl.h"
+#include "platform/FakeShell.h"
 #include "platform/FakeSoundPlayer.h"
 #include "platform/FakeSystemTimeSetter.h"
 #include "platform/MemoryHive.h"
@@ -75,7 +77,8 @@ protected:
 
     KvxServices services()
     {
-        return KvxServices{time, hive, messages, sound, clockSetter, dialUp, folder.path(), helpFolder.path(), QString()};
+        return KvxServices{time, hive, messages, sound, clockSetter, dialUp, shell, session, folder.path(),
+            helpFolder.path(), QString()};
     }
     std::optional<qint32> storedInteger(const QString& name)
     {
@@ -103,6 +106,8 @@ protected:
     FakeSoundPlayer sound;
     FakeSystemTimeSetter clockSetter;
     FakeDialUp dialUp;
+    FakeShell shell;
+    FakeSessionControl session;
     QTemporaryDir folder;
     QTemporaryDir helpFolder;
 };

@@ -5,6 +5,8 @@
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/LaunchRecord.h"
+#include "tests/common/PrivateBus.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +19,7 @@
 #include <QJsonObject>
 #include <QPoint>
 #include <QRect>
+#include <QTemporaryDir>
 
 #include <csignal>
 #include "tests/common/TestApplication.h"
@@ -324,6 +327,127 @@ TEST_F(ExtrasProgramTest, StickerAndCalendarShowWhereTheHiveSaysAndWriteTheirPla
         EXPECT_EQ(reg.readBool(QStringLiteral("CalVis")).value_or(false), true) << c.name;
         EXPECT_EQ(reg.readString(QStringLiteral("StickerText")).value_or(QString()), QStringLiteral("Call &Ann\nat 5"));
     }
+}
+
+} // namespace
+
+namespace {
+
+// The desktop and the system as the program meets them: a private system
+// bus with logind, an empty session bus, and a home whose default browser is
+// the stand-in program that records how it was started.
+class ProgramActionsTest : public ProgramTest {
+protected:
+    void SetUp() override
+    {
+        ProgramTest::SetUp();
+        ASSERT_TRUE(system.isValid()) << qPrintable(system.error());
+        ASSERT_TRUE(session.isValid()) << qPrintable(session.error());
+        ASSERT_TRUE(home.isValid());
+        record = home.path() + QStringLiteral("/record");
+        atReboot = home.path() + QStringLiteral("/at-reboot.dat");
+        // logind's Reboot keeps a copy of the event file as it is when the
+        // request arrives.
+        const QString logind = QStringLiteral("org.freedesktop.login1");
+        const QString path = QStringLiteral("/org/freedesktop/login1");
+        ASSERT_TRUE(system.startMock(logind, path, QStringLiteral("org.freedesktop.login1.Manager")));
+        for (const char* method : {"PowerOff", "Reboot"}) {
+            ASSERT_TRUE(system.addMethod(logind, path, QStringLiteral("org.freedesktop.login1.Manager"),
+                QString::fromLatin1(method), QStringLiteral("b"), QString(),
+                QStringLiteral("import shutil; shutil.copyfile('%1', '%2')").arg(kvx.eventFile(), atReboot)))
+                << qPrintable(system.error());
+        }
+        QDir().mkpath(home.path() + QStringLiteral("/data/applications"));
+        ASSERT_TRUE(writeFile(home.path() + QStringLiteral("/data/applications/kvx-browser.desktop"),
+            QStringLiteral("[Desktop Entry]\nType=Application\nName=Browser\nExec=%1 %u\n")
+                .arg(LaunchRecord::program())
+                .toUtf8()));
+        ASSERT_TRUE(writeFile(kvx.configHome() + QStringLiteral("/mimeapps.list"),
+            "[Default Applications]\nx-scheme-handler/http=kvx-browser.desktop\n"));
+    }
+
+    QProcessEnvironment environment() const
+    {
+        QProcessEnvironment env;
+        env.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), system.address());
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), session.address());
+        env.insert(QStringLiteral("HOME"), home.path());
+        env.insert(QStringLiteral("XDG_DATA_HOME"), home.path() + QStringLiteral("/data"));
+        env.insert(QStringLiteral("XDG_DATA_DIRS"), home.path() + QStringLiteral("/none"));
+        env.insert(QStringLiteral("XDG_CONFIG_DIRS"), home.path() + QStringLiteral("/none"));
+        env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":99")); // xdg-open looks for a display
+        for (const char* name : {"XDG_CURRENT_DESKTOP", "DESKTOP_SESSION", "KDE_FULL_SESSION", "GNOME_DESKTOP_SESSION_ID",
+                 "XDG_SESSION_DESKTOP", "BROWSER"})
+            env.insert(QString::fromLatin1(name), QString());
+        env.insert(QStringLiteral("KVX_RECORD"), record);
+        return env;
+    }
+
+    PrivateBus system;
+    PrivateBus session;
+    QTemporaryDir home;
+    QString record;
+    QString atReboot;
+};
+
+TEST_F(ProgramActionsTest, LaunchUrlAndRebootEventsDoTheirWorkOnTheDesktop)
+{
+    const QDateTime start = QDateTime::currentDateTime();
+    auto at = [&](int seconds) {
+        const QDateTime due = start.addSecs(seconds);
+        return QJsonObject{
+            {"EvDate", due.date().toString(Qt::ISODate)}, {"EvTime", due.time().toString(QStringLiteral("HH:mm:ss"))}};
+    };
+    const QString url = QStringLiteral("http://127.0.0.1:9/page?a=1&b=$(id)");
+    QJsonObject launch = at(4);
+    launch.insert("EvName", "Launch");
+    launch.insert("EvType", 1);
+    launch.insert("EvPath", LaunchRecord::program());
+    launch.insert("EvParam", "\"two words\" $(id) ; *");
+    QJsonObject openUrl = at(5);
+    openUrl.insert("EvName", "Web");
+    openUrl.insert("EvType", 7);
+    openUrl.insert("EvURL", url);
+    QJsonObject reboot = at(6);
+    reboot.insert("EvName", "Reboot");
+    reboot.insert("EvType", 2);
+    reboot.insert("EvShutType", 3);
+    reboot.insert("EvRec", true);
+    reboot.insert("EvRecDays", 1);
+    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{launch, openUrl, reboot}).toJson()));
+
+    QProcess* p = kvx.start(environment());
+    const bool rebooted = KalvexProcess::waitFor([&] { return QFile::exists(atReboot); }, 30000);
+    const QByteArray log = p->readAllStandardError();
+    ASSERT_TRUE(rebooted) << log.constData();
+
+    // The reboot event was completed and saved before the request.
+    const QDateTime next = start.addSecs(6).addDays(1);
+    bool moved = false;
+    for (const QJsonValue& v : dumpEvents(atReboot)) {
+        const QJsonObject e = v.toObject();
+        if (e.value("EvName").toString() == QStringLiteral("Reboot"))
+            moved = e.value("EvDate").toString() == next.date().toString(Qt::ISODate)
+                && e.value("EvTime").toString() == next.time().toString(QStringLiteral("HH:mm:ss"));
+    }
+    EXPECT_TRUE(moved) << readAll(atReboot).size() << " bytes at the request";
+    const auto calls = system.calls(QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"));
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first().method, QStringLiteral("Reboot"));
+    EXPECT_EQ(calls.first().args, QVariantList{false});
+
+    QList<LaunchRecord> records;
+    KalvexProcess::waitFor([&] { return (records = LaunchRecord::read(record)).size() >= 2; }, 10000);
+    ASSERT_EQ(records.size(), 2) << log.constData();
+    EXPECT_EQ(records.at(0).argv,
+        (QStringList{LaunchRecord::program(), "two words", "$(id)", ";", "*"}));
+    EXPECT_EQ(records.at(0).cwd, home.path());
+    EXPECT_EQ(records.at(0).fds, (QStringList{"0", "1", "2"}));
+    EXPECT_EQ(records.at(1).argv, (QStringList{LaunchRecord::program(), url}));
+
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(p));
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 } // namespace

@@ -1,0 +1,121 @@
+#include "platform/LogindSessionControl.h"
+
+#include <QDBusMessage>
+#include <QDBusPendingCallWatcher>
+#include <QDBusPendingReply>
+#include <QStringList>
+#include <QtDebug>
+
+namespace {
+
+// A desktop session manager's way to log out at once, without asking.
+struct SessionManager {
+    const char* service;
+    const char* path;
+    const char* interface;
+    const char* method;
+    QVariantList args;
+};
+
+const std::vector<SessionManager>& sessionManagers()
+{
+    static const std::vector<SessionManager> managers{
+        // Logout mode 1: no confirmation dialog, not forced.
+        {"org.gnome.SessionManager", "/org/gnome/SessionManager", "org.gnome.SessionManager", "Logout",
+            {QVariant::fromValue(quint32(1))}},
+        {"org.kde.Shutdown", "/Shutdown", "org.kde.Shutdown", "logout", {}},
+        // Logout(show_dialog, allow_save).
+        {"org.xfce.SessionManager", "/org/xfce/SessionManager", "org.xfce.Session.Manager", "Logout", {false, true}},
+    };
+    return managers;
+}
+
+} // namespace
+
+LogindSessionControl::LogindSessionControl(
+    QDBusConnection systemBus, QDBusConnection sessionBus, QString sessionId, QObject* parent)
+    : QObject(parent)
+    , m_system(std::move(systemBus))
+    , m_session(std::move(sessionBus))
+    , m_sessionId(std::move(sessionId))
+{
+}
+
+void LogindSessionControl::request(Request request)
+{
+    switch (request) {
+    case Request::PowerOff:
+        callLogind(QStringLiteral("PowerOff"), {false});
+        break;
+    case Request::Reboot:
+        callLogind(QStringLiteral("Reboot"), {false});
+        break;
+    case Request::Logoff:
+        logoff();
+        break;
+    }
+}
+
+void LogindSessionControl::callLogind(const QString& method, const QVariantList& args)
+{
+    if (!m_system.isConnected()) {
+        qWarning("Cannot ask for %s: no system bus", qPrintable(method));
+        return;
+    }
+    QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"), method);
+    message.setArguments(args);
+    warnOnError(m_system.asyncCall(message), method);
+}
+
+void LogindSessionControl::logoff()
+{
+    if (!m_session.isConnected()) {
+        terminateSession();
+        return;
+    }
+    // Which session managers run is asked first, so that one that runs and
+    // refuses is never overridden by logind ending the session by force.
+    const QDBusPendingCall names = m_session.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
+    auto* watcher = new QDBusPendingCallWatcher(names, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *finished;
+        logoffThroughFirstRunning(reply.isError() ? QStringList() : reply.value());
+    });
+}
+
+void LogindSessionControl::logoffThroughFirstRunning(const QStringList& runningNames)
+{
+    for (const SessionManager& manager : sessionManagers()) {
+        const QString service = QString::fromLatin1(manager.service);
+        if (!runningNames.contains(service))
+            continue;
+        QDBusMessage message = QDBusMessage::createMethodCall(service, QString::fromLatin1(manager.path),
+            QString::fromLatin1(manager.interface), QString::fromLatin1(manager.method));
+        message.setArguments(manager.args);
+        warnOnError(m_session.asyncCall(message), service + QStringLiteral(" logout"));
+        return;
+    }
+    terminateSession();
+}
+
+void LogindSessionControl::terminateSession()
+{
+    if (m_sessionId.isEmpty()) {
+        qWarning("Cannot log off: no session manager runs and XDG_SESSION_ID is not set");
+        return;
+    }
+    callLogind(QStringLiteral("TerminateSession"), {m_sessionId});
+}
+
+void LogindSessionControl::warnOnError(const QDBusPendingCall& call, const QString& what)
+{
+    auto* watcher = new QDBusPendingCallWatcher(call, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [what](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        if (finished->isError())
+            qWarning("%s refused: %s", qPrintable(what), qPrintable(finished->error().message()));
+    });
+}
