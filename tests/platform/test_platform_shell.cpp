@@ -186,6 +186,7 @@ class DefaultBrowserCases : public ::testing::TestWithParam<BrowserCase> { };
 
 TEST_P(DefaultBrowserCases, FindsTheProgramTheDesktopNames)
 {
+    ensureTestApplication<QCoreApplication>(); // for the stand-in's path
     const BrowserCase& c = GetParam();
     QTemporaryDir dir;
     const QString apps = dir.path() + QStringLiteral("/data/applications/");
