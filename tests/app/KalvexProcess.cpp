@@ -41,7 +41,6 @@ QProcess* KalvexProcess::start(const QProcessEnvironment& extra)
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
     env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    env.insert(extra);
     process->setProcessEnvironment(env);
     process->setProgram(programFolder() + QStringLiteral("/kalvex"));
     process->setProcessChannelMode(QProcess::SeparateChannels);
