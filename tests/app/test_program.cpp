@@ -414,7 +414,7 @@ TEST_F(ProgramActionsTest, LaunchUrlAndRebootEventsDoTheirWorkOnTheDesktop)
     reboot.insert("EvShutType", 3);
     reboot.insert("EvRec", true);
     reboot.insert("EvRecDays", 1);
-    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{launch, openUrl, reboot}).toJson()));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{launch, openUrl, reboot}).toJson()));
 
     QProcess* p = kvx.start(environment());
     const bool rebooted = KalvexProcess::waitFor([&] { return QFile::exists(atReboot); }, 30000);
