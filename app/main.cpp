@@ -88,8 +88,16 @@ int main(int argc, char* argv[])
 
     // One copy at a time; a second one leaves before it touches anything.
     SingleInstance instance(QStringLiteral("KALVEX_MUTEX"));
-    if (!instance.tryAcquire())
+    switch (instance.acquire()) {
+    case SingleInstance::Outcome::Acquired:
+        break;
+    case SingleInstance::Outcome::HeldByAnother:
         return 0;
+    case SingleInstance::Outcome::Failed:
+        // Not another copy: the user must learn why nothing started.
+        qWarning("Kalvex!: not starting: %s", qPrintable(instance.errorString()));
+        return 0;
+    }
 
     PlatformChoice platform;
     QApplication app(argc, argv);

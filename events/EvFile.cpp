@@ -1,13 +1,8 @@
 #include "events/EvFile.h"
 
-#include "events/EvFileCodec.h"
+#include "platform/SafeFile.h"
 
-#include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -18,41 +13,22 @@ bool failWith(QString* error, const QString& text)
     return false;
 }
 
-// Makes the rename itself durable: the new directory entry reaches the disk
-// with the file.
-void syncFolder(const QString& path)
-{
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
-    const int fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0) {
-        ::fsync(fd);
-        ::close(fd);
-    }
-}
-
 } // namespace
 
-EvFile::ReadStatus EvFile::read(const QString& path, std::vector<EvRecord>& records, QString* error)
+EvFile::ReadStatus EvFile::read(const QString& path, EvRecordList& records, QString* error)
 {
     records.clear();
-    const QFileInfo info(path);
-    if (!info.exists() || !info.isFile()) {
-        const QString why = info.exists() ? QStringLiteral("not a regular file") : QStringLiteral("no such file");
-        failWith(error, QStringLiteral("cannot open %1: %2").arg(path, why));
-        return ReadStatus::CannotOpen;
-    }
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        failWith(error, QStringLiteral("cannot open %1: %2").arg(path, file.errorString()));
-        return ReadStatus::CannotOpen;
-    }
-    if (file.size() > kMaxFileSize) {
-        failWith(error, QStringLiteral("%1 is too large").arg(path));
-        return ReadStatus::Damaged;
-    }
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError) {
-        failWith(error, QStringLiteral("cannot read %1: %2").arg(path, file.errorString()));
+    QByteArray bytes;
+    switch (SafeFile::read(path, kMaxFileSize, bytes, error)) {
+    case SafeFile::ReadStatus::Ok:
+        break;
+    case SafeFile::ReadStatus::Missing:
+        return ReadStatus::Missing;
+    case SafeFile::ReadStatus::NotRegular:
+        return ReadStatus::NotRegular;
+    case SafeFile::ReadStatus::Unreadable:
+        return ReadStatus::Unreadable;
+    case SafeFile::ReadStatus::TooLarge:
         return ReadStatus::Damaged;
     }
     QString why;
@@ -63,6 +39,17 @@ EvFile::ReadStatus EvFile::read(const QString& path, std::vector<EvRecord>& reco
     return ReadStatus::Ok;
 }
 
+EvFile::ReadStatus EvFile::read(const QString& path, std::vector<EvRecord>& records, QString* error)
+{
+    records.clear();
+    EvRecordList list;
+    const ReadStatus status = read(path, list, error);
+    records.reserve(list.size());
+    for (auto& record : list)
+        records.push_back(std::move(*record));
+    return status;
+}
+
 bool EvFile::write(const QString& path, const std::vector<const EvRecord*>& records, QString* error)
 {
     return writeBytes(path, EvFileCodec::encode(records), error);
@@ -70,22 +57,20 @@ bool EvFile::write(const QString& path, const std::vector<const EvRecord*>& reco
 
 bool EvFile::writeBytes(const QString& path, const QByteArray& bytes, QString* error)
 {
+    if (bytes.size() > kMaxFileSize) {
+        return failWith(error,
+            QStringLiteral("not writing %1: %2 bytes are more than the %3 an event file may hold")
+                .arg(path)
+                .arg(bytes.size())
+                .arg(kMaxFileSize));
+    }
     // A file that already holds these bytes is left as it is: no
     // replacement, no fsync.
-    QFile current(path);
-    if (current.size() == bytes.size() && current.open(QIODevice::ReadOnly) && current.readAll() == bytes)
-        return true;
-    QSaveFile file(path);
-    // Never fall back to writing over the old file in place.
-    file.setDirectWriteFallback(false);
-    if (!file.open(QIODevice::WriteOnly))
-        return failWith(error, QStringLiteral("cannot create %1: %2").arg(path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.flush())
-        return failWith(error, QStringLiteral("cannot write %1: %2").arg(path, file.errorString()));
-    if (::fsync(file.handle()) != 0)
-        return failWith(error, QStringLiteral("cannot write %1 to the disk").arg(path));
-    if (!file.commit())
-        return failWith(error, QStringLiteral("cannot replace %1: %2").arg(path, file.errorString()));
-    syncFolder(path);
-    return true;
+    // Read through SafeFile so a FIFO or device in its place cannot block.
+    if (const QFileInfo info(path); info.isFile() && info.size() == bytes.size()) {
+        QByteArray current;
+        if (SafeFile::read(path, kMaxFileSize, current, nullptr) == SafeFile::ReadStatus::Ok && current == bytes)
+            return true;
+    }
+    return SafeFile::write(path, bytes, error);
 }

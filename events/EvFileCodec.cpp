@@ -82,7 +82,7 @@ public:
     }
 
     bool header();
-    bool rows(std::vector<EvRecord>& records);
+    bool rows(EvRecordList& records);
     const QString& error() const { return m_error; }
 
 private:
@@ -141,18 +141,19 @@ bool Decoder::column(EvField field)
     return true;
 }
 
-bool Decoder::rows(std::vector<EvRecord>& records)
+bool Decoder::rows(EvRecordList& records)
 {
     quint32 count = 0;
     if (!m_in.readU32(count))
         return fail(QStringLiteral("missing row count"));
-    // Every row takes at least its 4-byte null mask.
+    // Every row takes at least its 4-byte null mask. Nothing is reserved
+    // from the count: a damaged count must not claim memory before the rows
+    // it promises are there.
     if (count > quint64(m_in.remaining()) / 4)
         return fail(QStringLiteral("%1 rows cannot fit in the file").arg(count));
-    records.reserve(count);
     for (quint32 i = 0; i < count; ++i) {
-        EvRecord record;
-        if (!row(record))
+        auto record = std::make_unique<EvRecord>();
+        if (!row(*record))
             return false;
         records.push_back(std::move(record));
     }
@@ -243,7 +244,7 @@ QByteArray EvFileCodec::encode(const std::vector<const EvRecord*>& records)
     return out;
 }
 
-bool EvFileCodec::decode(QByteArrayView bytes, std::vector<EvRecord>& records, QString* error)
+bool EvFileCodec::decode(QByteArrayView bytes, EvRecordList& records, QString* error)
 {
     records.clear();
     Decoder decoder(bytes);
@@ -253,4 +254,16 @@ bool EvFileCodec::decode(QByteArrayView bytes, std::vector<EvRecord>& records, Q
     if (error)
         *error = decoder.error();
     return false;
+}
+
+bool EvFileCodec::decode(QByteArrayView bytes, std::vector<EvRecord>& records, QString* error)
+{
+    records.clear();
+    EvRecordList list;
+    if (!decode(bytes, list, error))
+        return false;
+    records.reserve(list.size());
+    for (auto& record : list)
+        records.push_back(std::move(*record));
+    return true;
 }

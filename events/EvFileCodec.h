@@ -6,7 +6,12 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <memory>
 #include <vector>
+
+// Records each in a memory block of its own, as the table keeps them: a
+// loaded file goes into the table without a copy.
+using EvRecordList = std::vector<std::unique_ptr<EvRecord>>;
 
 // The bytes of an event file (layout in docs/event-file-format.md): the
 // magic, a header that describes the 24 columns, then the rows, each a null
@@ -24,6 +29,8 @@ public:
 
     static QByteArray encode(const std::vector<const EvRecord*>& records);
     // Replaces records with the file's rows; on failure leaves it empty and
-    // says why in error.
+    // says why in error. Memory grows with the rows actually read, never
+    // ahead of them from the row count the file claims.
+    static bool decode(QByteArrayView bytes, EvRecordList& records, QString* error = nullptr);
     static bool decode(QByteArrayView bytes, std::vector<EvRecord>& records, QString* error = nullptr);
 };

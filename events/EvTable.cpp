@@ -46,16 +46,26 @@ std::vector<const EvRecord*> EvTable::recordsInStoredOrder() const
 
 void EvTable::replaceRecords(std::vector<EvRecord> records)
 {
+    std::vector<std::unique_ptr<EvRecord>> owned;
+    owned.reserve(records.size());
+    for (EvRecord& record : records)
+        owned.push_back(std::make_unique<EvRecord>(std::move(record)));
+    std::vector<EvRecord>().swap(records);
+    replaceRows(std::move(owned), nullptr);
+}
+
+void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records)
+{
     replaceRows(std::move(records), nullptr);
 }
 
-void EvTable::replaceRecords(std::vector<EvRecord> records, const std::vector<quint64>& ids)
+void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids)
 {
     const bool sameRecords = ids.size() == records.size();
     replaceRows(std::move(records), sameRecords ? &ids : nullptr);
 }
 
-void EvTable::replaceRows(std::vector<EvRecord> records, const std::vector<quint64>* ids)
+void EvTable::replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>* ids)
 {
     m_state = State::Browse;
     m_modified = false;
@@ -63,11 +73,12 @@ void EvTable::replaceRows(std::vector<EvRecord> records, const std::vector<quint
     m_rows.clear();
     m_rows.reserve(records.size());
     for (size_t i = 0; i < records.size(); ++i) {
-        auto owned = std::make_unique<EvRecord>(std::move(records[i]));
+        std::unique_ptr<EvRecord>& owned = records[i];
         owned->m_id = ids ? (*ids)[i] : ++m_lastId;
         m_lastId = std::max(m_lastId, owned->m_id);
         m_rows.emplace_back(std::move(owned));
     }
+    std::vector<std::unique_ptr<EvRecord>>().swap(records);
     sortRows();
     m_pos = m_rows.empty() ? -1 : 0;
     m_bof = true;
@@ -79,7 +90,7 @@ void EvTable::replaceRows(std::vector<EvRecord> records, const std::vector<quint
 
 void EvTable::emptyTable()
 {
-    replaceRecords({});
+    replaceRecords(std::vector<EvRecord>());
 }
 
 void EvTable::setActiveIndex(EvIndex index)

@@ -50,10 +50,12 @@ public:
     // Replaces the whole content; the records get new identities, the
     // cursor goes to the first one and any edit in progress is dropped.
     void replaceRecords(std::vector<EvRecord> records);
+    // The same, taking the records over without copying them.
+    void replaceRecords(std::vector<std::unique_ptr<EvRecord>> records);
     // The same for a copy of records this table held before (a snapshot
     // read back): ids[i] is the identity records[i] had. New identities
     // when the counts differ.
-    void replaceRecords(std::vector<EvRecord> records, const std::vector<quint64>& ids);
+    void replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids);
     void emptyTable();
 
     // Indexes.
@@ -166,7 +168,7 @@ private:
     int placeRow(EvRow row);
     void sortRows();
     bool fitsAt(int pos) const;
-    void replaceRows(std::vector<EvRecord> records, const std::vector<quint64>* ids);
+    void replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>* ids);
     void rowMoved(int from, int to);
     template <typename Write>
     bool writeField(Write&& write);

@@ -2,6 +2,7 @@
 
 #include "events/EvFile.h"
 #include "events/EvTable.h"
+#include "platform/SafeFile.h"
 
 #include <QDir>
 
@@ -25,24 +26,48 @@ bool EventStore::LoadEvents()
 {
     if (m_folder.isEmpty())
         return false;
-    std::vector<EvRecord> records;
+    SafeFile::removeStaleTemporaries(eventFilePath());
+    SafeFile::removeStaleTemporaries(snapshotFilePath());
+    EvRecordList records;
     QString error;
     switch (EvFile::read(eventFilePath(), records, &error)) {
     case EvFile::ReadStatus::Ok:
         m_table.replaceRecords(std::move(records));
         return true;
-    case EvFile::ReadStatus::Damaged:
-        qWarning("Kalvex!: ignoring a damaged event file: %s", qPrintable(error));
-        m_table.emptyTable();
+    case EvFile::ReadStatus::Missing:
+        return false; // the first run has no event file: nothing to say
+    case EvFile::ReadStatus::NotRegular:
+        // Saves refuse to write over it, so it stays as it is.
+        qWarning("Kalvex!: no events loaded: %s", qPrintable(error));
         return false;
-    case EvFile::ReadStatus::CannotOpen:
-        break; // the first run has no event file: nothing to say
+    case EvFile::ReadStatus::Unreadable:
+        break; // the table keeps what it held
+    case EvFile::ReadStatus::Damaged:
+        m_table.emptyTable();
+        break;
+    }
+    // Saving over a file we could not read would lose whatever it holds.
+    QString moveError;
+    const QString aside = SafeFile::moveAside(eventFilePath(), &moveError);
+    if (aside.isEmpty()) {
+        m_keepEventFile = true;
+        qWarning("Kalvex!: cannot read the event file (%s) nor move it aside (%s); starting with no events and "
+                 "not saving over it",
+            qPrintable(error), qPrintable(moveError));
+    } else {
+        qWarning("Kalvex!: cannot read the event file (%s); kept it as %s and starting with no events",
+            qPrintable(error), qPrintable(aside));
     }
     return false;
 }
 
 bool EventStore::SaveEvents()
 {
+    if (m_keepEventFile) {
+        qWarning("Kalvex!: events not saved: not writing over %s, which could not be read",
+            qPrintable(eventFilePath()));
+        return false;
+    }
     return saveTo(eventFilePath());
 }
 
@@ -61,7 +86,7 @@ int EventStore::RestoreEventsSnapshot()
 {
     if (m_folder.isEmpty())
         return m_table.recordCount();
-    std::vector<EvRecord> records;
+    EvRecordList records;
     QString error = QStringLiteral("no snapshot was written when editing began");
     if (m_snapshotWritten && EvFile::read(snapshotFilePath(), records, &error) == EvFile::ReadStatus::Ok)
         m_table.replaceRecords(std::move(records), m_snapshotIds);

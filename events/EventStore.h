@@ -21,8 +21,12 @@ public:
 
     // Replaces the table's content with the event file. False when the file
     // is missing, unreadable or damaged; the caller then counts no events.
-    // A file that cannot be opened leaves the table as it was; a damaged
-    // one leaves it empty.
+    // A missing file leaves the table as it was (a first run, nothing to
+    // say). A file that exists but cannot be read or decoded is moved aside
+    // (SafeFile::moveAside), said once on standard error, and the table is
+    // emptied; one that cannot even be moved is never written over by
+    // SaveEvents. Also clears temporary files that a crash during a save
+    // left beside the two files.
     bool LoadEvents();
     // Posts a record being edited or inserted, then writes the whole table
     // to the event file. A failed write leaves the previous file whole and
@@ -47,4 +51,5 @@ private:
     QString m_folder;
     bool m_snapshotWritten = false; // by the last SaveEventsSnapshot
     std::vector<quint64> m_snapshotIds; // in the order the snapshot holds them
+    bool m_keepEventFile = false; // it could be neither read nor moved aside
 };

@@ -126,19 +126,33 @@ bool readRecord(const QJsonObject& object, EvRecord& record, QString* error)
 
 QByteArray EvJson::write(const std::vector<EvRecord>& records)
 {
-    QByteArray out("[");
-    for (size_t i = 0; i < records.size(); ++i) {
-        out.append(i == 0 ? "\n  {" : ",\n  {");
-        for (EvField field : EvFieldCatalog::all()) {
-            out.append(field == EvField::EvName ? "\n    \"" : ",\n    \"");
-            out.append(EvFieldCatalog::name(field).toLatin1());
-            out.append("\": ");
-            appendValue(out, records[i], field);
-        }
-        out.append("\n  }");
+    QByteArray out = begin();
+    for (size_t i = 0; i < records.size(); ++i)
+        out.append(record(records[i], i));
+    return out + end(records.size());
+}
+
+QByteArray EvJson::begin()
+{
+    return QByteArrayLiteral("[");
+}
+
+QByteArray EvJson::record(const EvRecord& record, size_t index)
+{
+    QByteArray out(index == 0 ? "\n  {" : ",\n  {");
+    for (EvField field : EvFieldCatalog::all()) {
+        out.append(field == EvField::EvName ? "\n    \"" : ",\n    \"");
+        out.append(EvFieldCatalog::name(field).toLatin1());
+        out.append("\": ");
+        appendValue(out, record, field);
     }
-    out.append(records.empty() ? "]\n" : "\n]\n");
+    out.append("\n  }");
     return out;
+}
+
+QByteArray EvJson::end(size_t count)
+{
+    return count == 0 ? QByteArrayLiteral("]\n") : QByteArrayLiteral("\n]\n");
 }
 
 bool EvJson::read(const QByteArray& json, std::vector<EvRecord>& records, QString* error)

@@ -4,6 +4,7 @@
 #include "events/EvFile.h"
 #include "kvxdat/EvJson.h"
 #include "platform/EventFolder.h"
+#include "platform/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,26 +31,38 @@ int usage()
     return kExitUsage;
 }
 
+bool put(const QByteArray& text)
+{
+    return std::fwrite(text.constData(), 1, size_t(text.size()), stdout) == size_t(text.size());
+}
+
 int dumpFile(const QString& path)
 {
-    std::vector<EvRecord> records;
+    EvRecordList records;
     QString error;
     if (EvFile::read(path, records, &error) != EvFile::ReadStatus::Ok)
         return fail(error);
-    const QByteArray json = EvJson::write(records);
-    const size_t size = size_t(json.size());
-    if (std::fwrite(json.constData(), 1, size, stdout) != size || std::fflush(stdout) != 0)
+    // Written record by record: the text of a large file is many times its
+    // size.
+    bool ok = put(EvJson::begin());
+    for (size_t i = 0; ok && i < records.size(); ++i)
+        ok = put(EvJson::record(*records[i], i));
+    if (!ok || !put(EvJson::end(records.size())) || std::fflush(stdout) != 0)
         return fail(QStringLiteral("cannot write to standard output"));
     return 0;
 }
 
 int writeFile(const QString& path)
 {
+    // Told before the input is read: only a regular file (or a link to one)
+    // or a new name is ever written.
+    QString error;
+    if (SafeFile::writeTarget(path, &error).isEmpty())
+        return fail(error);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read standard input"));
     std::vector<EvRecord> records;
-    QString error;
     if (!EvJson::read(in.readAll(), records, &error))
         return fail(error);
     std::vector<const EvRecord*> rows;

@@ -1,5 +1,7 @@
 #include "platform/FileHive.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -11,33 +13,6 @@
 #include <unistd.h>
 
 namespace {
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t written = ::write(fd, data, size_t(left));
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            return false;
-        data += written;
-        left -= written;
-    }
-    return true;
-}
-
-// Makes the rename itself durable; a folder that cannot be synced still
-// holds the new file, so a failure here is not reported.
-void syncFolder(const QString& folder)
-{
-    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return;
-    ::fsync(fd);
-    ::close(fd);
-}
 
 // Without HOME (as in some system services) Qt would answer "/"; the
 // password database knows the real home folder.
@@ -54,6 +29,8 @@ QString homeFolder()
 FileHive::FileHive(QString path)
     : m_path(std::move(path))
 {
+    // A crash during an earlier run's write may have left its temporary file.
+    SafeFile::removeStaleTemporaries(m_path);
     load();
 }
 
@@ -78,17 +55,13 @@ QString FileHive::errorString() const
 void FileHive::load()
 {
     QByteArray bytes;
-    bool readable = true;
-    QFile file(m_path);
-    if (file.exists()) {
-        readable = file.open(QIODevice::ReadOnly);
-        if (readable) {
-            bytes = file.readAll();
-            readable = file.error() == QFileDevice::NoError;
-        }
-    }
+    QString error;
+    const SafeFile::ReadStatus status = SafeFile::read(m_path, kMaxFileSize, bytes, &error);
+    const bool readable = status == SafeFile::ReadStatus::Ok || status == SafeFile::ReadStatus::Missing;
     if (bytes == m_diskBytes && readable == m_readable && !m_diskBytes.isNull())
         return;
+    if (!readable)
+        qWarning("Kalvex!: settings not read, and not written over: %s", qPrintable(error));
     m_diskBytes = bytes.isNull() ? QByteArray("") : bytes;
     m_readable = readable;
     m_document = readable ? HiveDocument::parse(bytes) : HiveDocument();
@@ -183,30 +156,11 @@ bool FileHive::writeFile(const QByteArray& bytes)
     // Replacing a file we could not read would lose whatever it holds.
     if (!m_readable)
         return fail(QStringLiteral("Cannot read %1; not overwriting it").arg(m_path));
-    const QFileInfo info(m_path);
-    const QString folder = info.absolutePath();
-    if (!makeFolder(folder))
+    if (!makeFolder(QFileInfo(m_path).absolutePath()))
         return false;
-    QByteArray temporary = QFile::encodeName(folder + QStringLiteral("/.") + info.fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
-    if (fd < 0)
-        return fail(QStringLiteral("Cannot write in %1: %2").arg(folder, qt_error_string(errno)));
-    // mkostemp creates the file readable and writable by its owner only.
-    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
-    int error = errno;
-    if (::close(fd) != 0 && ok) {
-        ok = false;
-        error = errno;
-    }
-    if (ok && ::rename(temporary.constData(), QFile::encodeName(info.absoluteFilePath()).constData()) != 0) {
-        ok = false;
-        error = errno;
-    }
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return fail(QStringLiteral("Cannot write %1: %2").arg(m_path, qt_error_string(error)));
-    }
-    syncFolder(folder);
+    QString error;
+    if (!SafeFile::write(m_path, bytes, &error))
+        return fail(error);
     m_diskBytes = bytes;
     m_dirty = false;
     return true;

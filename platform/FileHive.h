@@ -9,9 +9,14 @@
 // The hive of a real run: one REGEDIT4 text file (docs/hive-format.md),
 // readable by its owner only. Every write replaces the whole file atomically,
 // so a crash or a full disk leaves the previous file whole. Lines that cannot
-// be read are kept where they stand.
+// be read are kept where they stand. A file that is there but cannot be read
+// (not a regular file, too large, no access) is never written over.
 class FileHive final : public RegistryHive {
 public:
+    // Larger files are not read, and therefore never written over: a few
+    // thousand times what the settings need.
+    static constexpr qint64 kMaxFileSize = qint64(4) << 20;
+
     explicit FileHive(QString path);
 
     // $XDG_CONFIG_HOME/kalvex/registry.reg, or ~/.config/kalvex/registry.reg

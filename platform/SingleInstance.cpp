@@ -2,24 +2,57 @@
 
 #include <QDir>
 #include <QFile>
+#include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// A folder under /tmp is shared with every user, so it is used only if it is
-// ours, not a link and closed to others; otherwise a stranger could hold our
-// lock file and keep the program from starting.
-bool isPrivateFolder(const QByteArray& path)
+// Why a folder may not hold our lock; empty when it may. A folder that
+// someone else owns or may write could hold a lock file of theirs and keep
+// the program from starting.
+QString unfitness(const QString& folder)
 {
     struct stat st {};
-    if (lstat(path.constData(), &st) != 0)
-        return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == getuid() && (st.st_mode & 077) == 0;
+    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
+        return QStringLiteral("%1: %2").arg(folder, qt_error_string(errno));
+    if (!S_ISDIR(st.st_mode))
+        return QStringLiteral("%1 is not a folder").arg(folder);
+    if (st.st_uid != ::getuid())
+        return QStringLiteral("%1 belongs to another user").arg(folder);
+    if ((st.st_mode & 077) != 0)
+        return QStringLiteral("%1 is open to other users").arg(folder);
+    return {};
+}
+
+// Creates each missing folder of the path with mode 0700.
+void makePrivateFolders(const QString& folder)
+{
+    QString current;
+    for (const QString& part : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        ::mkdir(QFile::encodeName(current).constData(), 0700);
+    }
+}
+
+QString cacheFolder()
+{
+    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
+        const passwd* entry = ::getpwuid(::getuid());
+        const QString home = !qEnvironmentVariableIsEmpty("HOME") ? qEnvironmentVariable("HOME")
+            : entry && entry->pw_dir                            ? QFile::decodeName(entry->pw_dir)
+                                                                : QString();
+        if (home.isEmpty())
+            return {};
+        base = home + QStringLiteral("/.cache");
+    }
+    return base + QStringLiteral("/kalvex/lock");
 }
 
 } // namespace
@@ -34,15 +67,45 @@ SingleInstance::~SingleInstance()
     release();
 }
 
+QString SingleInstance::chooseLockFolder(const QByteArray& runtimeDir, const QString& sharedRoot,
+    const QString& cacheFolder, QStringList* why)
+{
+    const auto passOver = [why](const QString& reason) {
+        if (why)
+            why->append(reason);
+    };
+    if (!runtimeDir.isEmpty()) {
+        const QString runtime = QFile::decodeName(runtimeDir);
+        const QString reason = unfitness(runtime);
+        if (reason.isEmpty())
+            return runtime;
+        passOver(QStringLiteral("XDG_RUNTIME_DIR not used: ") + reason);
+    }
+    const QString shared = sharedRoot + QStringLiteral("/kalvex-") + QString::number(::getuid());
+    ::mkdir(QFile::encodeName(shared).constData(), 0700);
+    const QString reason = unfitness(shared);
+    if (reason.isEmpty())
+        return shared;
+    passOver(reason);
+    if (cacheFolder.isEmpty())
+        return {};
+    makePrivateFolders(cacheFolder);
+    const QString cacheReason = unfitness(cacheFolder);
+    if (cacheReason.isEmpty())
+        return cacheFolder;
+    passOver(cacheReason);
+    return {};
+}
+
 QString SingleInstance::lockFolder()
 {
-    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
-    if (!runtime.isEmpty() && isPrivateFolder(runtime))
-        return QString::fromLocal8Bit(runtime);
-    const QByteArray fallback = QByteArray("/tmp/kalvex-") + QByteArray::number(getuid());
-    if (mkdir(fallback.constData(), 0700) != 0 && errno != EEXIST)
-        return {};
-    return isPrivateFolder(fallback) ? QString::fromLocal8Bit(fallback) : QString();
+    QStringList why;
+    const QString folder = chooseLockFolder(qgetenv("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"), cacheFolder(), &why);
+    if (!why.isEmpty()) {
+        qWarning("Kalvex!: %s; %s", qPrintable(why.join(QStringLiteral("; "))),
+            folder.isEmpty() ? "no folder for the lock file" : qPrintable(QStringLiteral("locking in ") + folder));
+    }
+    return folder;
 }
 
 QString SingleInstance::lockPath() const
@@ -51,29 +114,35 @@ QString SingleInstance::lockPath() const
     return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
 }
 
-bool SingleInstance::tryAcquire()
+SingleInstance::Outcome SingleInstance::acquire()
 {
     if (m_fd >= 0)
-        return true;
+        return Outcome::Acquired;
     const QString path = lockPath();
-    if (path.isEmpty())
-        return false;
+    if (path.isEmpty()) {
+        m_error = QStringLiteral("no private folder for the lock file");
+        return Outcome::Failed;
+    }
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
-    if (flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    if (fd < 0) {
+        m_error = QStringLiteral("cannot open the lock file %1: %2").arg(path, qt_error_string(errno));
+        return Outcome::Failed;
+    }
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const bool held = errno == EWOULDBLOCK;
+        m_error = QStringLiteral("cannot lock %1: %2").arg(path, qt_error_string(errno));
         ::close(fd);
-        return false;
+        return held ? Outcome::HeldByAnother : Outcome::Failed;
     }
     m_fd = fd;
-    return true;
+    return Outcome::Acquired;
 }
 
 void SingleInstance::release()
 {
     if (m_fd < 0)
         return;
-    flock(m_fd, LOCK_UN);
+    ::flock(m_fd, LOCK_UN);
     ::close(m_fd);
     m_fd = -1;
 }

@@ -91,6 +91,7 @@ bool SettingsStore::LoadSettings(Settings& settings)
     // Scrambled before anything is read: a key created below gets the
     // password the settings held on entry.
     const QByteArray scrambledPas = scrambledPassword(settings);
+    m_known.reset();
     Registry registry(m_hive);
     if (registry.openKey(KeyPath, false)) {
         readAll(registry, settings);
@@ -161,12 +162,17 @@ bool SettingsStore::saveToExistingKey(SettingSaver saver, const Settings& settin
 
 bool SettingsStore::readAll(Registry& registry, Settings& settings)
 {
-    for (const SettingEntry& entry : SettingsTable::values()) {
+    const auto& values = SettingsTable::values();
+    for (size_t i = 0; i < values.size(); ++i) {
         // The first value that cannot be read ends the reading; it and all
         // after it keep what the settings held.
-        if (!readValue(registry, entry, settings)) {
+        if (!readValue(registry, values[i], settings)) {
             m_error = registry.errorString();
             qWarning().noquote() << "LoadSettings: stopped:" << m_error;
+            m_known.emplace();
+            for (size_t read = 0; read < i; ++read)
+                m_known->set(read);
+            m_afterLoad = settings;
             return false;
         }
     }
@@ -178,8 +184,27 @@ bool SettingsStore::writeAll(Registry& registry, const QList<const SettingEntry*
 {
     // The first failing write ends the writing.
     for (const SettingEntry* entry : entries) {
+        if (!mayWrite(*entry, settings))
+            continue;
         if (!writeValue(registry, *entry, settings, scrambledPas))
             return false;
+        markWritten(*entry);
     }
     return true;
+}
+
+bool SettingsStore::mayWrite(const SettingEntry& entry, const Settings& settings) const
+{
+    if (!m_known || m_known->test(size_t(&entry - SettingsTable::values().data())))
+        return true;
+    // Never read, but nothing stored to lose: writing it repairs the key.
+    if (!m_hive.value(KeyPath, QLatin1StringView(entry.name)))
+        return true;
+    return std::visit([&](auto member) { return settings.*member != m_afterLoad.*member; }, entry.member);
+}
+
+void SettingsStore::markWritten(const SettingEntry& entry)
+{
+    if (m_known)
+        m_known->set(size_t(&entry - SettingsTable::values().data()));
 }

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <bitset>
+#include <optional>
+
 class Registry;
 class RegistryHive;
 
@@ -24,6 +27,12 @@ public:
     // be read; the rest keep what settings held. A missing key is created
     // and filled from settings. False, with errorString() "Failed to create
     // key ...", only when the key can neither be opened nor created.
+    //
+    // After a load that stopped, the savers write a value that was not read
+    // only when the key lacks it or it differs from what the load left in
+    // memory (the user changed it): stored values that were never read are
+    // not replaced by defaults. After a whole load every saver writes all of
+    // its values.
     bool LoadSettings(Settings& settings);
     // Writes the general values; tells the user through registryError()
     // when the key can neither be opened nor created.
@@ -40,9 +49,15 @@ private:
     bool readAll(Registry& registry, Settings& settings);
     bool writeAll(Registry& registry, const QList<const SettingEntry*>& entries, const Settings& settings,
                   const QByteArray& scrambledPas);
+    bool mayWrite(const SettingEntry& entry, const Settings& settings) const;
+    void markWritten(const SettingEntry& entry);
     bool saveToExistingKey(SettingSaver saver, const Settings& settings, const char* operation);
 
     RegistryHive& m_hive;
     UserMessages& m_messages;
     QString m_error;
+    // Set after a load that stopped: which values this run read or wrote,
+    // and the settings as that load left them.
+    std::optional<std::bitset<SettingsTable::Count>> m_known;
+    Settings m_afterLoad;
 };

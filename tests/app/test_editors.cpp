@@ -8,6 +8,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
@@ -130,6 +131,32 @@ TEST_F(EditorsTest, WizardFinishAppendsSavesAndCounts)
     for (int pos = 0; pos < form.EvTable.recordCount(); ++pos)
         found = found || form.EvTable.recordAt(pos).asString(EvField::EvName) == QStringLiteral("Water the plants");
     EXPECT_TRUE(found);
+}
+
+TEST_F(EditorsTest, StartedOnADamagedFileKeepsItAsideAndSavesNewEventsNormally)
+{
+    writeEvents(folder.path(), {QStringLiteral("one"), QStringLiteral("two")});
+    const QByteArray damaged = fileBytes(eventFile()) + 'x';
+    {
+        QFile file(eventFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(damaged);
+    }
+    TkvxForm form(services());
+    EXPECT_EQ(form.EventCount, 0);
+    const QStringList aside = QDir(folder.path()).entryList({QStringLiteral("kalvex.dat.damaged-*")});
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(fileBytes(folder.filePath(aside[0])), damaged);
+
+    answerNextModal([&](QWidget* dialog) {
+        auto* next = dialog->findChild<QPushButton*>(QStringLiteral("wizNextButton"));
+        ASSERT_NE(next, nullptr);
+        for (int page = 0; page < 20 && dialog->isVisible(); ++page)
+            next->click();
+    });
+    form.WizItemClick();
+    EXPECT_EQ(eventsInFile(folder.path()), 1);
+    EXPECT_EQ(fileBytes(folder.filePath(aside[0])), damaged);
 }
 
 TEST_F(EditorsTest, CancelledWizardChangesNothingButLeavesItsSnapshot)

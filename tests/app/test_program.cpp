@@ -271,6 +271,30 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
     EXPECT_EQ(p->exitCode(), 0);
 }
 
+TEST_F(ProgramTest, ADamagedEventFileIsKeptAsideAndSaidOnce)
+{
+    QJsonArray events;
+    events.append(QJsonObject{{"EvName", "Kept"}, {"EvDate", "2030-01-01"}, {"EvTime", "12:00:00"}});
+    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
+    const QByteArray damaged = readAll(kvx.eventFile()) + 'x';
+    ASSERT_TRUE(writeFile(kvx.eventFile(), damaged));
+
+    QProcess* p = kvx.start();
+    QStringList aside;
+    EXPECT_TRUE(KalvexProcess::waitFor([&] {
+        aside = QDir(kvx.programFolder()).entryList({QStringLiteral("kalvex.dat.damaged-*")});
+        return !aside.isEmpty();
+    }));
+    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
+    ASSERT_TRUE(finishes(p));
+    const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
+    ASSERT_EQ(aside.size(), 1);
+    EXPECT_EQ(readAll(QDir(kvx.programFolder()).filePath(aside[0])), damaged);
+    EXPECT_FALSE(QFile::exists(kvx.eventFile())); // nothing was saved over it
+    EXPECT_EQ(errors.count(aside[0]), 1) << qPrintable(errors);
+    EXPECT_EQ(dumpEvents(QDir(kvx.programFolder()).filePath(aside[0])).size(), 0) << "kvxdat refuses it too";
+}
+
 } // namespace
 
 namespace {

@@ -244,9 +244,9 @@ TEST_F(EventFileOnDisk, TellsMissingFromDamaged)
 {
     std::vector<EvRecord> records;
     QString error;
-    EXPECT_EQ(EvFile::read(path("missing.dat"), records, &error), EvFile::ReadStatus::CannotOpen);
+    EXPECT_EQ(EvFile::read(path("missing.dat"), records, &error), EvFile::ReadStatus::Missing);
     EXPECT_TRUE(error.contains("missing.dat"));
-    EXPECT_EQ(EvFile::read(dir.path(), records), EvFile::ReadStatus::CannotOpen);
+    EXPECT_EQ(EvFile::read(dir.path(), records), EvFile::ReadStatus::NotRegular);
 
     QFile damaged(path("damaged.dat"));
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace {
 
 struct ToolRun {
@@ -156,6 +158,43 @@ TEST_F(Kvxdat, DamagedOrMissingFileIsAnError)
         EXPECT_TRUE(run.out.isEmpty());
         EXPECT_TRUE(run.err.startsWith("kvxdat: ")) << run.err.toStdString();
     }
+}
+
+TEST_F(Kvxdat, WritesOnlyRegularFilesAndNewNames)
+{
+    ASSERT_TRUE(QFile::link("/dev/null", path("null")));
+    ASSERT_TRUE(QFile::link("gone", path("dangling")));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(path("fifo")).constData(), 0600), 0);
+    ASSERT_TRUE(QDir(dir.path()).mkdir("folder"));
+    ASSERT_EQ(kvxdat({"write", path("real")}, "[]").exitCode, 0);
+    ASSERT_TRUE(QFile::link("real", path("linked")));
+    const struct {
+        const char* name;
+        bool written;
+    } cases[] = {{"null", false}, {"dangling", false}, {"fifo", false}, {"folder", false}, {"linked", true},
+        {"new", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const ToolRun run = kvxdat({"write", path(c.name)}, "[{\"EvName\": \"x\"}]");
+        EXPECT_EQ(run.exitCode, c.written ? 0 : 1) << run.err.toStdString();
+        if (!c.written) {
+            EXPECT_TRUE(run.err.contains(path(c.name).toUtf8())) << run.err.toStdString();
+        }
+    }
+    EXPECT_TRUE(QFileInfo("/dev/null").exists() && !QFileInfo("/dev/null").isFile());
+    EXPECT_FALSE(QFile::exists(path("gone")));
+    EXPECT_TRUE(QFileInfo(path("linked")).isSymLink());
+    EXPECT_EQ(kvxdat({"dump", path("real")}).out.count("\"EvName\": \"x\""), 1);
+    EXPECT_EQ(QFileInfo(path("new")).permissions() & 0x0077, 0) << "readable by its owner only";
+}
+
+TEST_F(Kvxdat, WritesNothingTheProgramWouldRefuseToRead)
+{
+    const QByteArray body(int(EvFile::kMaxFileSize), 'b');
+    const ToolRun run = kvxdat({"write", path("kalvex.dat")}, "[{\"EvMMBody\": \"" + body + "\"}]");
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.err.contains("16777216")) << run.err.toStdString();
+    EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
 }
 
 TEST_F(Kvxdat, UsageErrors)

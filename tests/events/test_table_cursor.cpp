@@ -247,7 +247,7 @@ TEST_F(Cursor, ReportsEveryMoveToAnotherRecord)
         {"append", [&] { table.append(); }, 1},
         {"cancel the new record", [&] { table.cancel(); }, 1},
         {"delete", [&] { table.deleteRecord(); }, 1},
-        {"reload", [&] { table.replaceRecords({}); }, 1},
+        {"reload", [&] { table.emptyTable(); }, 1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -105,7 +105,7 @@ TEST(EvTableOrder, PostMovesTheRecordToItsPlaceAndTheCursorFollows)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        table.replaceRecords({});
+        table.emptyTable();
         for (int day = 1; day <= 5; ++day)
             addEvent(table, QString("day %1").arg(day), QDate(2024, 1, day));
         table.first();

@@ -6,10 +6,15 @@
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <csignal>
+#include <functional>
+#include <pwd.h>
+#include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
@@ -84,6 +89,65 @@ TEST(SingleInstance, UnusableRuntimeFolderFallsBackToAPrivateTmpFolder)
         ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
         EXPECT_EQ(st.st_mode & 0777, 0700u);
     }
+}
+
+TEST(SingleInstance, ASharedFolderThatIsNotOursFallsBackToTheCacheFolder)
+{
+    // What a stranger, or a careless umask, may have left in our place.
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make; // false: not possible here
+    } cases[] = {
+        {"another user's folder",
+            [](const QString& path) {
+                const passwd* nobody = ::getpwnam("nobody");
+                return ::geteuid() == 0 && nobody && QDir().mkdir(path)
+                    && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
+            }},
+        {"a folder open to others",
+            [](const QString& path) {
+                return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
+            }},
+        {"a link to a folder", [](const QString& path) { return QFile::link(QStringLiteral("/"), path); }},
+        {"a file", [](const QString& path) { QFile f(path); return f.open(QIODevice::WriteOnly); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir root;
+        const QString shared = root.filePath(QStringLiteral("kalvex-%1").arg(::getuid()));
+        if (!c.make(shared))
+            continue; // another user's folder can only be made by root
+        const QString cache = root.filePath(QStringLiteral("cache/kalvex/lock"));
+        QStringList why;
+        EXPECT_EQ(SingleInstance::chooseLockFolder(QByteArray(), root.path(), cache, &why), cache);
+        ASSERT_EQ(why.size(), 1);
+        EXPECT_TRUE(why[0].startsWith(shared)) << qPrintable(why[0]);
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(cache).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 0777, 0700u);
+
+        // Our own private folder there is used without a word.
+        why.clear();
+        EXPECT_EQ(SingleInstance::chooseLockFolder(QByteArray(), root.filePath(QStringLiteral("cache")), cache, &why),
+            root.filePath(QStringLiteral("cache/kalvex-%1").arg(::getuid())));
+        EXPECT_TRUE(why.isEmpty());
+    }
+}
+
+TEST(SingleInstance, TellsALockHeldByAnotherCopyFromNoLockAtAll)
+{
+    QTemporaryDir dir;
+    RuntimeDirGuard guard(privateDir(dir));
+    SingleInstance first(QStringLiteral("KALVEX_MUTEX"));
+    SingleInstance second(QStringLiteral("KALVEX_MUTEX"));
+    ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
+    EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldByAnother);
+
+    // A link in the lock file's place is never followed.
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), dir.filePath(QStringLiteral("BROKEN.lock"))));
+    SingleInstance broken(QStringLiteral("BROKEN"));
+    EXPECT_EQ(broken.acquire(), SingleInstance::Outcome::Failed);
+    EXPECT_TRUE(broken.errorString().contains(QStringLiteral("BROKEN.lock"))) << qPrintable(broken.errorString());
 }
 
 TEST(TerminationSignals, EachSignalArrivesInTheEventLoop)

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
 
 namespace {
 
@@ -111,6 +112,46 @@ TEST_F(SettingsStoreTest, ReadingStopsAtTheFirstValueThatFails)
         }
     }
     EXPECT_EQ(m_messages.registryErrors, 0);
+}
+
+TEST_F(SettingsStoreTest, AfterAStoppedLoadSaversKeepTheValuesNeverRead)
+{
+    MemoryHive hive;
+    storeAll(hive, true);
+    hive.setValue(kKey, QStringLiteral("Pas"), RegistryValue{RegType::Binary, QByteArray("\x01\x02", 2)});
+    hive.removeValue(kKey, QStringLiteral("ClockTop")); // nothing stored to lose: written back
+    std::map<QString, std::optional<RegistryValue>> before;
+    for (const SettingRow& row : settingRows())
+        before[QString::fromLatin1(row.name)] = hive.value(kKey, QString::fromLatin1(row.name));
+    before[QStringLiteral("ClockTop")] = storedForm(settingRows()[rowIndex("ClockTop")], 0);
+    SettingsStore store(hive, m_messages);
+    Settings settings;
+    ASSERT_TRUE(store.LoadSettings(settings));
+    ASSERT_EQ(settings.Port, 110); // not read: the load stopped at Pas
+
+    // An event fires, then the program exits: every saver runs, the user
+    // changed nothing.
+    const auto saveAll = [&] {
+        EXPECT_TRUE(store.SaveSettings(settings));
+        EXPECT_TRUE(store.SaveClockSettings(settings, settings.ClockFName));
+        EXPECT_TRUE(store.SaveStickerSettings(settings, settings.StickerFName));
+        EXPECT_TRUE(store.SaveCalendarPosition(settings));
+    };
+    saveAll();
+    for (const auto& [name, value] : before)
+        EXPECT_EQ(hive.value(kKey, name), value) << qPrintable(name);
+
+    // What the user changes is written from then on, even when changed back.
+    settings.Port = 995;
+    settings.ClockLeft = 40;
+    saveAll();
+    EXPECT_EQ(hive.value(kKey, QStringLiteral("Port")), storedForm(settingRows()[rowIndex("Port")], 995));
+    EXPECT_EQ(hive.value(kKey, QStringLiteral("ClockLeft")), storedForm(settingRows()[rowIndex("ClockLeft")], 40));
+    settings.Port = 110;
+    saveAll();
+    EXPECT_EQ(hive.value(kKey, QStringLiteral("Port")), storedForm(settingRows()[rowIndex("Port")], 110));
+    for (const char* untouched : {"Pas", "Timeout", "ClockFName", "StickerText", "BreakRC"})
+        EXPECT_EQ(hive.value(kKey, QString::fromLatin1(untouched)), before[QString::fromLatin1(untouched)]) << untouched;
 }
 
 TEST_F(SettingsStoreTest, KeyThatCannotBeCreatedEndsTheLoad)

@@ -1,0 +1,283 @@
+#include "platform/SafeFile.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cerrno>
+#include <cstdio>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Links followed before a chain counts as a loop, as the kernel does.
+constexpr int kMaxLinks = 40;
+constexpr int kStaleSeconds = 60;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error)
+        *error = text;
+    return false;
+}
+
+QByteArray encoded(const QString& path)
+{
+    return QFile::encodeName(path);
+}
+
+QString lastError()
+{
+    return qt_error_string(errno);
+}
+
+QString kindOf(mode_t mode)
+{
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a FIFO");
+    if (S_ISCHR(mode) || S_ISBLK(mode))
+        return QStringLiteral("a device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+bool writeAll(int fd, const QByteArray& bytes)
+{
+    const char* data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            return false;
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Reads to the end, but never more than maxSize + 1 bytes: one more than
+// allowed is enough to know the file is too large.
+bool readAll(int fd, qint64 expected, qint64 maxSize, QByteArray& bytes)
+{
+    bytes.resize(qsizetype(std::min(expected, maxSize) + 1));
+    qint64 total = 0;
+    for (;;) {
+        if (total == bytes.size()) {
+            if (total > maxSize)
+                break;
+            bytes.resize(qsizetype(std::min<qint64>(maxSize + 1, total * 2 + 4096)));
+        }
+        const ssize_t got = ::read(fd, bytes.data() + total, size_t(bytes.size() - total));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0)
+            return false;
+        if (got == 0)
+            break;
+        total += got;
+    }
+    bytes.truncate(qsizetype(total));
+    return true;
+}
+
+// Makes a rename durable; a folder that cannot be synced still holds the
+// new file, so a failure here is not reported.
+void syncFolder(const QString& folder)
+{
+    const int fd = ::open(encoded(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+// Renames without ever replacing what is at to; false with errno EEXIST
+// when to is taken.
+bool renameNoReplace(const QByteArray& from, const QByteArray& to)
+{
+    if (::renameat2(AT_FDCWD, from.constData(), AT_FDCWD, to.constData(), RENAME_NOREPLACE) == 0)
+        return true;
+    if (errno != EINVAL && errno != ENOSYS)
+        return false;
+    // File systems without that flag: a hard link cannot replace either.
+    if (::link(from.constData(), to.constData()) == 0)
+        return ::unlink(from.constData()) == 0;
+    return false;
+}
+
+} // namespace
+
+SafeFile::ReadStatus SafeFile::read(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error)
+{
+    bytes.clear();
+    struct stat info {};
+    // Looked at before opening: opening a FIFO could block and opening a
+    // device could do something.
+    if (::stat(encoded(path).constData(), &info) != 0) {
+        const bool missing = errno == ENOENT || errno == ENOTDIR;
+        fail(error, QStringLiteral("cannot open %1: %2").arg(path, lastError()));
+        return missing ? ReadStatus::Missing : ReadStatus::Unreadable;
+    }
+    const int fd = S_ISREG(info.st_mode)
+        ? ::open(encoded(path).constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC)
+        : -1;
+    if (fd >= 0 && ::fstat(fd, &info) != 0) {
+        ::close(fd);
+        fail(error, QStringLiteral("cannot read %1: %2").arg(path, lastError()));
+        return ReadStatus::Unreadable;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        if (fd >= 0)
+            ::close(fd);
+        fail(error, QStringLiteral("%1 is %2").arg(path, kindOf(info.st_mode)));
+        return ReadStatus::NotRegular;
+    }
+    if (fd < 0) {
+        fail(error, QStringLiteral("cannot open %1: %2").arg(path, lastError()));
+        return ReadStatus::Unreadable;
+    }
+    const bool ok = info.st_size <= maxSize && readAll(fd, info.st_size, maxSize, bytes);
+    const int readError = errno;
+    ::close(fd);
+    if (info.st_size > maxSize || bytes.size() > maxSize) {
+        bytes.clear();
+        fail(error, QStringLiteral("%1 is larger than %2 bytes").arg(path).arg(maxSize));
+        return ReadStatus::TooLarge;
+    }
+    if (!ok) {
+        bytes.clear();
+        fail(error, QStringLiteral("cannot read %1: %2").arg(path, qt_error_string(readError)));
+        return ReadStatus::Unreadable;
+    }
+    return ReadStatus::Ok;
+}
+
+QString SafeFile::writeTarget(const QString& path, QString* error)
+{
+    QString current = path;
+    for (int links = 0; links <= kMaxLinks; ++links) {
+        struct stat info {};
+        if (::lstat(encoded(current).constData(), &info) != 0) {
+            if (errno == ENOENT && links == 0)
+                return current; // a new file
+            if (errno == ENOENT)
+                fail(error, QStringLiteral("%1 is a link to %2, which does not exist").arg(path, current));
+            else
+                fail(error, QStringLiteral("cannot reach %1: %2").arg(current, lastError()));
+            return {};
+        }
+        if (S_ISREG(info.st_mode))
+            return current;
+        if (!S_ISLNK(info.st_mode)) {
+            const QString what = links == 0 ? path
+                                            : QStringLiteral("%1 leads to %2, which").arg(path, current);
+            fail(error, QStringLiteral("%1 is %2; not writing over it").arg(what, kindOf(info.st_mode)));
+            return {};
+        }
+        const QString target = QFile::symLinkTarget(current);
+        if (target.isEmpty()) {
+            fail(error, QStringLiteral("cannot follow the link %1").arg(current));
+            return {};
+        }
+        // symLinkTarget() resolves a relative link against the link's folder.
+        current = target;
+    }
+    fail(error, QStringLiteral("too many links from %1").arg(path));
+    return {};
+}
+
+bool SafeFile::write(const QString& path, const QByteArray& bytes, QString* error)
+{
+    const QString target = writeTarget(path, error);
+    if (target.isEmpty())
+        return false;
+    const QByteArray targetName = encoded(target);
+    mode_t mode = 0600;
+    struct stat info {};
+    if (::stat(targetName.constData(), &info) == 0) {
+        if (::access(targetName.constData(), W_OK) != 0)
+            return fail(error, QStringLiteral("%1 is read-only").arg(target));
+        mode &= info.st_mode; // a stricter mode is kept
+    }
+    const QFileInfo targetInfo(target);
+    const QString folder = targetInfo.absolutePath();
+    QByteArray temporary = encoded(folder + QStringLiteral("/.") + targetInfo.fileName() + QStringLiteral(".XXXXXX"));
+    // mkostemp creates the file readable and writable by its owner only.
+    const int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+    if (fd < 0)
+        return fail(error, QStringLiteral("cannot write in %1: %2").arg(folder, lastError()));
+    bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0 && (mode == 0600 || ::fchmod(fd, mode) == 0);
+    int failure = errno;
+    if (::close(fd) != 0 && ok) {
+        ok = false;
+        failure = errno;
+    }
+    if (ok && ::rename(temporary.constData(), targetName.constData()) != 0) {
+        ok = false;
+        failure = errno;
+    }
+    if (!ok) {
+        ::unlink(temporary.constData());
+        return fail(error, QStringLiteral("cannot write %1: %2").arg(target, qt_error_string(failure)));
+    }
+    syncFolder(folder);
+    return true;
+}
+
+QString SafeFile::moveAside(const QString& path, QString* error)
+{
+    const QString base = path + QStringLiteral(".damaged-")
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    for (int n = 1; n < 1000; ++n) {
+        const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+        if (renameNoReplace(encoded(path), encoded(name))) {
+            syncFolder(QFileInfo(path).absolutePath());
+            return name;
+        }
+        if (errno != EEXIST)
+            break;
+    }
+    fail(error, QStringLiteral("cannot rename %1: %2").arg(path, lastError()));
+    return {};
+}
+
+QString SafeFile::temporaryPattern(const QString& fileName)
+{
+    // mkostemp replaces XXXXXX with six letters and digits.
+    return QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName));
+}
+
+int SafeFile::removeStaleTemporaries(const QString& path)
+{
+    QString target = writeTarget(path);
+    if (target.isEmpty())
+        target = path;
+    const QFileInfo info(target);
+    const QRegularExpression ours(temporaryPattern(info.fileName()));
+    const QDir folder(info.absolutePath());
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray file = encoded(folder.filePath(name));
+        struct stat st {};
+        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            continue;
+        if (now - st.st_mtime < kStaleSeconds)
+            continue;
+        if (::unlink(file.constData()) == 0)
+            ++removed;
+    }
+    return removed;
+}
