@@ -174,7 +174,7 @@ int main(int argc, char* argv[])
     const auto loadEvents = [&] { EventStore(*fresh, temp.path()).LoadEvents(); };
     const Timing load = median(kRuns, loadEvents, newTable);
     const Timing loadCold = median(kRuns, loadEvents, [&] { newTable(); evict(store.eventFilePath()); });
-    std::vector<EvRecord> decoded;
+    EvRecordList decoded; // as LoadEvents decodes
     const Timing decode = median(kRuns, [&] { EvFileCodec::decode(bytes, decoded); }, [&] { decoded.clear(); });
     EvTable& loaded = *fresh;
     const QString rawPath = QDir(temp.path()).filePath("raw.bin");

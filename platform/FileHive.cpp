@@ -6,10 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <cerrno>
-#include <fcntl.h>
 #include <pwd.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -122,10 +119,12 @@ bool FileHive::flush()
 
 bool FileHive::fileHolds(const QByteArray& bytes) const
 {
-    QFile file(m_path);
-    if (file.size() != bytes.size() || !file.open(QIODevice::ReadOnly))
+    // Read through SafeFile so a FIFO or device in its place cannot block.
+    const QFileInfo info(m_path);
+    if (!info.isFile() || info.size() != bytes.size())
         return false;
-    return file.readAll() == bytes;
+    QByteArray current;
+    return SafeFile::read(m_path, kMaxFileSize, current, nullptr) == SafeFile::ReadStatus::Ok && current == bytes;
 }
 
 bool FileHive::fail(const QString& text)
@@ -134,32 +133,15 @@ bool FileHive::fail(const QString& text)
     return false;
 }
 
-bool FileHive::makeFolder(const QString& folder)
-{
-    if (QFileInfo(folder).isDir())
-        return true;
-    // Configuration folders are private to their owner.
-    QString current;
-    const QStringList parts = QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    for (const QString& part : parts) {
-        current += QLatin1Char('/') + part;
-        if (::mkdir(QFile::encodeName(current).constData(), 0700) != 0 && errno != EEXIST)
-            return fail(QStringLiteral("Cannot create folder %1: %2").arg(current, qt_error_string(errno)));
-    }
-    if (!QFileInfo(folder).isDir())
-        return fail(QStringLiteral("Cannot create folder %1: not a folder").arg(folder));
-    return true;
-}
-
 bool FileHive::writeFile(const QByteArray& bytes)
 {
     // Replacing a file we could not read would lose whatever it holds.
     if (!m_readable)
         return fail(QStringLiteral("Cannot read %1; not overwriting it").arg(m_path));
-    if (!makeFolder(QFileInfo(m_path).absolutePath()))
-        return false;
+    // Configuration folders are private to their owner.
     QString error;
-    if (!SafeFile::write(m_path, bytes, &error))
+    if (!SafeFile::makePrivateFolders(QFileInfo(m_path).absolutePath(), &error)
+        || !SafeFile::write(m_path, bytes, &error))
         return fail(error);
     m_diskBytes = bytes;
     m_dirty = false;

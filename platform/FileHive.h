@@ -38,7 +38,6 @@ private:
     void load();
     bool writeFile(const QByteArray& bytes);
     bool fileHolds(const QByteArray& bytes) const;
-    bool makeFolder(const QString& folder);
     bool fail(const QString& text);
 
     QString m_path;

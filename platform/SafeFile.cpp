@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
@@ -231,6 +232,21 @@ bool SafeFile::write(const QString& path, const QByteArray& bytes, QString* erro
         return fail(error, QStringLiteral("cannot write %1: %2").arg(target, qt_error_string(failure)));
     }
     syncFolder(folder);
+    return true;
+}
+
+bool SafeFile::makePrivateFolders(const QString& folder, QString* error)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    QString current;
+    for (const QString& part : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        current += QLatin1Char('/') + part;
+        if (::mkdir(encoded(current).constData(), 0700) != 0 && errno != EEXIST)
+            return fail(error, QStringLiteral("Cannot create folder %1: %2").arg(current, lastError()));
+    }
+    if (!QFileInfo(folder).isDir())
+        return fail(error, QStringLiteral("Cannot create folder %1: not a folder").arg(folder));
     return true;
 }
 

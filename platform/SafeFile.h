@@ -33,6 +33,11 @@ public:
     // only; a replaced one keeps its permissions where they are stricter.
     static bool write(const QString& path, const QByteArray& bytes, QString* error = nullptr);
 
+    // Creates each missing folder of the path with mode 0700 (folders that
+    // exist keep their mode). False, with the reason, unless folder ends up
+    // a folder.
+    static bool makePrivateFolders(const QString& folder, QString* error = nullptr);
+
     // Renames path to path + ".damaged-YYYYMMDD-HHMMSS" (with "-2", "-3",
     // ... when that name is taken: an earlier copy is never replaced).
     // Returns the new name, or an empty text with the reason in error.

@@ -1,12 +1,14 @@
 #include "platform/SingleInstance.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
+#include <QStandardPaths>
 #include <QStringList>
 
 #include <cerrno>
 #include <fcntl.h>
-#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -30,29 +32,11 @@ QString unfitness(const QString& folder)
     return {};
 }
 
-// Creates each missing folder of the path with mode 0700.
-void makePrivateFolders(const QString& folder)
-{
-    QString current;
-    for (const QString& part : QDir::cleanPath(folder).split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
-        current += QLatin1Char('/') + part;
-        ::mkdir(QFile::encodeName(current).constData(), 0700);
-    }
-}
-
+// Beside the help pages the program caches ($XDG_CACHE_HOME/kalvex).
 QString cacheFolder()
 {
-    QString base = qEnvironmentVariable("XDG_CACHE_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base)) {
-        const passwd* entry = ::getpwuid(::getuid());
-        const QString home = !qEnvironmentVariableIsEmpty("HOME") ? qEnvironmentVariable("HOME")
-            : entry && entry->pw_dir                            ? QFile::decodeName(entry->pw_dir)
-                                                                : QString();
-        if (home.isEmpty())
-            return {};
-        base = home + QStringLiteral("/.cache");
-    }
-    return base + QStringLiteral("/kalvex/lock");
+    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    return base.isEmpty() ? QString() : base + QStringLiteral("/kalvex/lock");
 }
 
 } // namespace
@@ -89,7 +73,7 @@ QString SingleInstance::chooseLockFolder(const QByteArray& runtimeDir, const QSt
     passOver(reason);
     if (cacheFolder.isEmpty())
         return {};
-    makePrivateFolders(cacheFolder);
+    SafeFile::makePrivateFolders(cacheFolder);
     const QString cacheReason = unfitness(cacheFolder);
     if (cacheReason.isEmpty())
         return cacheFolder;

@@ -6,11 +6,15 @@
 #include "platform/Registry.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+
+#include <functional>
 
 #include <csignal>
 #include <pwd.h>
 #include <unistd.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -66,6 +70,42 @@ TEST_F(FileHiveTest, UnreadableHiveIsNeverReplaced)
     EXPECT_FALSE(hive.keyExists(kKey));
     EXPECT_FALSE(hive.createKey(kKey));
     EXPECT_EQ(readAll(path() + QStringLiteral("/inside")), "keep me");
+}
+
+TEST_F(FileHiveTest, OddFilesInTheHivesPlaceAreRefusedAtOnceAndLeftAlone)
+{
+    const struct {
+        const char* name;
+        std::function<bool(const QString&)> make;
+    } cases[] = {
+        {"FIFO", [](const QString& p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }},
+        {"link to /dev/zero", [](const QString& p) { return QFile::link(QStringLiteral("/dev/zero"), p); }},
+        {"larger than the limit",
+            [](const QString& p) {
+                QFile f(p);
+                return f.open(QIODevice::WriteOnly) && f.write(kHeader) > 0 && f.resize(FileHive::kMaxFileSize + 1);
+            }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("registry.reg"));
+        ASSERT_TRUE(c.make(file));
+        struct stat before {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &before), 0);
+        QElapsedTimer timer;
+        timer.start();
+        FileHive hive(file);
+        Registry registry(hive);
+        EXPECT_FALSE(registry.openKey(kKey, true)); // start-up would end with its error box
+        EXPECT_FALSE(hive.createKey(kKey));
+        EXPECT_LT(timer.elapsed(), 5000);
+        struct stat after {};
+        ASSERT_EQ(::lstat(QFile::encodeName(file).constData(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_EQ(after.st_size, before.st_size);
+    }
 }
 
 TEST_F(FileHiveTest, FileIsPrivateAndReplacedWhole)
