@@ -275,7 +275,7 @@ TEST_F(ProgramTest, ADamagedEventFileIsKeptAsideAndSaidOnce)
 {
     QJsonArray events;
     events.append(QJsonObject{{"EvName", "Kept"}, {"EvDate", "2030-01-01"}, {"EvTime", "12:00:00"}});
-    ASSERT_TRUE(kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
     const QByteArray damaged = readAll(kvx.eventFile()) + 'x';
     ASSERT_TRUE(writeFile(kvx.eventFile(), damaged));
 
