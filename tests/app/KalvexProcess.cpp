@@ -1,10 +1,9 @@
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/WaitUntil.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
-#include <QThread>
 
 #include <csignal>
 
@@ -52,14 +51,7 @@ QProcess* KalvexProcess::start(const QProcessEnvironment& extra)
 
 bool KalvexProcess::waitFor(const std::function<bool()>& cond, int timeoutMs)
 {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
+    return waitUntil(cond, timeoutMs);
 }
 
 std::optional<QByteArray> KalvexProcess::kvxdat(const QStringList& args, const QByteArray& input)

@@ -6,6 +6,7 @@
 #include "app/TkvxForm.h"
 #include "tests/app/FormFixture.h"
 #include "tests/common/ScriptedServer.h"
+#include "tests/common/WaitUntil.h"
 
 #include <QElapsedTimer>
 #include <QListWidget>
@@ -43,16 +44,6 @@ QMap<QString, QDate> datesInFile(const QString& folder)
     for (int i = 0; i < table.recordCount(); ++i)
         dates.insert(table.recordAt(i).asString(EvField::EvName), table.recordAt(i).asDate(EvField::EvDate));
     return dates;
-}
-
-// Runs the event loop until cond() holds or the time is up.
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs = 5000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (!cond() && clock.elapsed() < timeoutMs)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return cond();
 }
 
 QByteArray popAnswer(const QByteArray& line)

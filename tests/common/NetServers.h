@@ -1,7 +1,8 @@
 #pragma once
 
+#include "tests/common/WaitUntil.h"
+
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QHostAddress>
@@ -10,7 +11,6 @@
 #include <QStringList>
 #include <QTcpServer>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <unistd.h>
 
@@ -82,11 +82,7 @@ public:
     // accepting), and returns the last one's bytes; empty if none came.
     QByteArray waitForDelivery(int count, int timeoutMs = 10000) const
     {
-        QDeadlineTimer deadline(timeoutMs);
-        while (deliveredFiles().size() < count && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            QThread::msleep(20);
-        }
+        waitUntil([&] { return deliveredFiles().size() >= count; }, timeoutMs);
         const QStringList files = deliveredFiles();
         if (files.size() < count)
             return {};

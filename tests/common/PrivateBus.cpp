@@ -1,4 +1,5 @@
 #include "tests/common/PrivateBus.h"
+#include "tests/common/WaitUntil.h"
 
 #include <QCoreApplication>
 #include <QDBusArgument>
@@ -59,18 +60,6 @@ const char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus 
   </policy>
 </busconfig>
 )";
-
-bool waitUntil(const std::function<bool()>& cond, int timeoutMs)
-{
-    QDeadlineTimer deadline(timeoutMs);
-    while (!cond()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(20);
-    }
-    return true;
-}
 
 void stopProcess(QProcess& process)
 {

@@ -2,9 +2,9 @@
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
 #include "tests/common/PrivateBus.h"
+#include "tests/common/WaitUntil.h"
 #include "tests/common/TestApplication.h"
 
-#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -15,14 +15,6 @@ namespace {
 
 const QString kLogin = QStringLiteral("org.freedesktop.login1");
 const QString kLoginPath = QStringLiteral("/org/freedesktop/login1");
-
-bool waitFor(const std::function<bool()>& done, int ms = 5000)
-{
-    const QDeadlineTimer deadline(ms);
-    while (!done() && !deadline.hasExpired())
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 // logind on a private system bus says the computer woke up: the alarm clock
 // re-syncs at once (a jump), without waiting for its next wake-up.
@@ -49,13 +41,13 @@ TEST(SystemTimeWatcher, AResumeFromLogindMakesTheClockResyncAtOnce)
     // Going to sleep is no change of the clock.
     ASSERT_TRUE(bus.emitSignal(kLogin, kLoginPath, QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("PrepareForSleep"), QStringLiteral("b"), { true }));
-    waitFor([] { return false; }, 300);
+    waitUntil([] { return false; }, 300);
     EXPECT_EQ(jumps, 0);
 
     sinceSignal.start();
     ASSERT_TRUE(bus.emitSignal(kLogin, kLoginPath, QStringLiteral("org.freedesktop.login1.Manager"),
         QStringLiteral("PrepareForSleep"), QStringLiteral("b"), { false }));
-    ASSERT_TRUE(waitFor([&] { return jumps > 0; }));
+    ASSERT_TRUE(waitUntil([&] { return jumps > 0; }));
     EXPECT_EQ(jumps, 1);
     EXPECT_LT(latencyMs, 1000) << "the clock's own next wake-up is much later";
 }
@@ -81,8 +73,8 @@ TEST(SystemTimeWatcher, AReplacedZoneFileIsAZoneChange)
     }
     ASSERT_TRUE(QFile::remove(path));
     ASSERT_TRUE(QFile::rename(path + QStringLiteral(".new"), path));
-    ASSERT_TRUE(waitFor([&] { return changes > 0; }));
-    waitFor([] { return false; }, 300);
+    ASSERT_TRUE(waitUntil([&] { return changes > 0; }));
+    waitUntil([] { return false; }, 300);
     EXPECT_EQ(changes, 1);
 }
 
