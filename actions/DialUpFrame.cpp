@@ -12,9 +12,8 @@ DialUpFrame::DialUpFrame(DialUp& dialUp, const Settings& settings)
 
 void DialUpFrame::RecordConnections()
 {
-    m_beforeCount = 0;
-    if (m_dialUp.enumerateConnections(m_before))
-        m_beforeCount = quint32(m_before.size());
+    QList<DialUp::Connection> before;
+    m_beforeCount = m_dialUp.enumerateConnections(before) ? quint32(before.size()) : 0;
 }
 
 void DialUpFrame::HangUpNewConnection()
@@ -22,11 +21,9 @@ void DialUpFrame::HangUpNewConnection()
     // Read now: the setting may have changed while the work waited.
     if (!m_settings.BreakRC)
         return;
-    m_afterCount = 0;
-    if (m_dialUp.enumerateConnections(m_after))
-        m_afterCount = quint32(m_after.size());
-    if (m_beforeCount < m_afterCount && m_afterCount != 0)
-        m_dialUp.hangUp(m_after.at(m_afterCount - 1).handle);
+    QList<DialUp::Connection> after;
+    if (m_dialUp.enumerateConnections(after) && quint32(after.size()) > m_beforeCount)
+        m_dialUp.hangUp(after.last().handle);
 }
 
 void DialUpFrame::workFailed(const std::exception& error)

@@ -2,7 +2,6 @@
 
 #include "platform/DialUp.h"
 
-#include <QList>
 #include <QtGlobal>
 
 #include <exception>
@@ -16,8 +15,8 @@ struct Settings;
 // afterwards, whether the work succeeded or not. Connections that were up
 // before are left alone.
 //
-// One frame per firing: each keeps its own two lists, so a firing let in
-// by the network wait uses lists of its own. Run it inside the action's
+// One frame per firing: each keeps its own count, so a firing let in by
+// the network wait uses a count of its own. Run it inside the action's
 // busy flag, so that the hang-up comes before the flag is cleared and
 // before the action shows anything.
 class DialUpFrame {
@@ -47,16 +46,10 @@ public:
     // the count alone: the two lists are not compared.
     void HangUpNewConnection();
 
-    quint32 beforeCount() const { return m_beforeCount; }
-    quint32 afterCount() const { return m_afterCount; }
-
 private:
     static void workFailed(const std::exception& error);
 
     DialUp& m_dialUp;
     const Settings& m_settings;
-    QList<DialUp::Connection> m_before;
-    QList<DialUp::Connection> m_after;
     quint32 m_beforeCount = 0;
-    quint32 m_afterCount = 0;
 };

@@ -8,9 +8,10 @@
 #include "actions/ShutdownAction.h"
 #include "actions/TimeSync.h"
 #include "actions/UrlAction.h"
+#include "app/KvxServices.h"
 #include "platform/TimeSource.h"
 
-KvxEventActions::KvxEventActions(const Settings& settings, const Services& services, qint32& newMessageCount)
+KvxEventActions::KvxEventActions(const Settings& settings, const KvxServices& services, qint32& newMessageCount)
     : m_settings(settings)
     , m_services(services)
     , m_newMessageCount(newMessageCount)

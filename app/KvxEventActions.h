@@ -4,14 +4,9 @@
 
 #include <memory>
 
-class DialUp;
 class NotificationSink;
 class Notifier;
-class SessionControl;
-class Shell;
-class SoundPlayer;
-class SystemTimeSetter;
-class TimeSource;
+struct KvxServices;
 struct Settings;
 
 // The actions that events of each type carry out when they fire. The
@@ -21,19 +16,10 @@ struct Settings;
 // is completed without one.
 class KvxEventActions : public EventActions {
 public:
-    // What the actions use of the world outside.
-    struct Services {
-        SoundPlayer& sound;
-        const TimeSource& time;
-        SystemTimeSetter& clockSetter;
-        DialUp& dialUp;
-        Shell& shell;
-        SessionControl& session;
-    };
-
+    // services: the main window's, which outlive the actions.
     // newMessageCount: the main window's NewMessageCount, which each mailbox
     // check sets.
-    KvxEventActions(const Settings& settings, const Services& services, qint32& newMessageCount);
+    KvxEventActions(const Settings& settings, const KvxServices& services, qint32& newMessageCount);
     ~KvxEventActions() override;
 
     // The notification window exists only after the main window; lines go
@@ -52,7 +38,7 @@ public:
 
 private:
     const Settings& m_settings;
-    Services m_services;
+    const KvxServices& m_services;
     qint32& m_newMessageCount;
     std::unique_ptr<Notifier> m_notifier;
 };

@@ -10,7 +10,10 @@ public:
     EnvironmentGuard() = default;
     EnvironmentGuard(const EnvironmentGuard&) = delete;
     EnvironmentGuard& operator=(const EnvironmentGuard&) = delete;
-    ~EnvironmentGuard()
+    ~EnvironmentGuard() { restore(); }
+
+    // Puts back what was there, at once.
+    void restore()
     {
         for (auto it = m_saved.crbegin(); it != m_saved.crend(); ++it) {
             if (it->wasSet)
@@ -18,6 +21,7 @@ public:
             else
                 qunsetenv(it->name.constData());
         }
+        m_saved.clear();
     }
 
     void set(const char* name, const QByteArray& value)

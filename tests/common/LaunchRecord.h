@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/common/WaitUntil.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QList>
@@ -70,6 +72,15 @@ struct LaunchRecord {
             }
             records.append(r);
         }
+        return records;
+    }
+
+    // The records once there are `count` of them, or what there is when
+    // timeoutMs has passed.
+    static QList<LaunchRecord> waitFor(const QString& file, int count = 1, int timeoutMs = 10000)
+    {
+        QList<LaunchRecord> records;
+        waitUntil([&] { return (records = read(file)).size() >= count; }, timeoutMs);
         return records;
     }
 };

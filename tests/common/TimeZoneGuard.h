@@ -1,32 +1,24 @@
 #pragma once
 
-#include <QByteArray>
-#include <QtGlobal>
+#include "tests/common/EnvironmentGuard.h"
 
 #include <ctime>
 
-// Sets the process's TZ for one test and puts the old one back.
+// Sets the process's TZ for one test and puts the old one back; the C
+// library re-reads the zone both times.
 class TimeZoneGuard {
 public:
     explicit TimeZoneGuard(const char* zone)
-        : m_had(qEnvironmentVariableIsSet("TZ"))
-        , m_old(qgetenv("TZ"))
     {
-        qputenv("TZ", zone);
+        m_env.set("TZ", zone);
         tzset();
     }
     ~TimeZoneGuard()
     {
-        if (m_had)
-            qputenv("TZ", m_old);
-        else
-            qunsetenv("TZ");
+        m_env.restore();
         tzset();
     }
-    TimeZoneGuard(const TimeZoneGuard&) = delete;
-    TimeZoneGuard& operator=(const TimeZoneGuard&) = delete;
 
 private:
-    bool m_had;
-    QByteArray m_old;
+    EnvironmentGuard m_env;
 };

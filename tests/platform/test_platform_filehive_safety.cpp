@@ -4,6 +4,7 @@
 
 #include "platform/FileHive.h"
 #include "platform/Registry.h"
+#include "tests/common/EnvironmentGuard.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -177,37 +178,11 @@ TEST_F(FileHiveTest, FailedWriteLeavesTheOldFileWhole)
     EXPECT_EQ(FileHive(path()).value(kKey, QStringLiteral("StickerText")), sz(QByteArray(4096, 'x')));
 }
 
-// Sets or clears an environment variable for one scope.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, const QByteArray* value)
-        : m_name(name)
-        , m_had(qEnvironmentVariableIsSet(name))
-        , m_old(qgetenv(name))
-    {
-        if (value)
-            qputenv(name, *value);
-        else
-            qunsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_had)
-            qputenv(m_name, m_old);
-        else
-            qunsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    bool m_had;
-    QByteArray m_old;
-};
-
 TEST(FileHivePath, FollowsXdgConfigHome)
 {
     const QByteArray home = "/home/tester";
-    EnvGuard homeGuard("HOME", &home);
+    EnvironmentGuard env;
+    env.set("HOME", home);
     struct Case {
         const char* label;
         std::optional<QByteArray> xdg;
@@ -220,15 +195,20 @@ TEST(FileHivePath, FollowsXdgConfigHome)
         {"relative is ignored", QByteArray("relative/cfg"), "/home/tester/.config/kalvex/registry.reg"},
     };
     for (const Case& c : cases) {
-        EnvGuard guard("XDG_CONFIG_HOME", c.xdg ? &*c.xdg : nullptr);
+        EnvironmentGuard guard;
+        if (c.xdg)
+            guard.set("XDG_CONFIG_HOME", *c.xdg);
+        else
+            guard.unset("XDG_CONFIG_HOME");
         EXPECT_EQ(FileHive::defaultPath(), QString::fromUtf8(c.expected)) << c.label;
     }
 }
 
 TEST(FileHivePath, WithoutHomeUsesTheAccountsHomeFolder)
 {
-    EnvGuard homeGuard("HOME", nullptr);
-    EnvGuard xdgGuard("XDG_CONFIG_HOME", nullptr);
+    EnvironmentGuard env;
+    env.unset("HOME");
+    env.unset("XDG_CONFIG_HOME");
     const passwd* entry = ::getpwuid(::getuid());
     ASSERT_NE(entry, nullptr);
     EXPECT_EQ(FileHive::defaultPath(), QFile::decodeName(entry->pw_dir) + QStringLiteral("/.config/kalvex/registry.reg"));

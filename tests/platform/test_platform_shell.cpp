@@ -4,11 +4,9 @@
 #include "tests/common/LaunchRecord.h"
 #include "tests/common/TestApplication.h"
 
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -27,15 +25,6 @@ void writeFile(const QString& path, const QByteArray& text, bool executable = fa
     f.close();
     if (executable)
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
-}
-
-QList<LaunchRecord> waitForRecords(const QString& file, int count = 1)
-{
-    QList<LaunchRecord> records;
-    QDeadlineTimer deadline(10000);
-    while ((records = LaunchRecord::read(file)).size() < count && !deadline.hasExpired())
-        QThread::msleep(20);
-    return records;
 }
 
 // Processes whose parent is this one and that have ended unreaped.
@@ -121,7 +110,7 @@ TEST_F(ShellTest, StartedProgramGetsItsArgumentsHomeNullInputAndNothingElseOfOur
     sigaction(SIGUSR1, &oldUsr1, nullptr);
     ::close(leak);
     ASSERT_TRUE(started);
-    const QList<LaunchRecord> records = waitForRecords(record);
+    const QList<LaunchRecord> records = LaunchRecord::waitFor(record);
     ASSERT_EQ(records.size(), 1);
     const LaunchRecord& r = records.first();
     EXPECT_EQ(r.argv, QStringList{LaunchRecord::program()} + arguments);
@@ -153,7 +142,7 @@ TEST_F(ShellTest, DocumentOpensInTheApplicationRegisteredForItsType)
 
     ASSERT_TRUE(shell.openDocument(document));
 
-    const QList<LaunchRecord> records = waitForRecords(record);
+    const QList<LaunchRecord> records = LaunchRecord::waitFor(record);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().argv.mid(1), QStringList{document});
 }
@@ -167,7 +156,7 @@ TEST_F(ShellTest, AddressGoesUnchangedToTheDefaultBrowser)
 
     ASSERT_TRUE(shell.openUrl(url));
 
-    const QList<LaunchRecord> records = waitForRecords(record);
+    const QList<LaunchRecord> records = LaunchRecord::waitFor(record);
     ASSERT_EQ(records.size(), 1);
     EXPECT_EQ(records.first().argv.mid(1), QStringList{url});
 }
