@@ -99,13 +99,8 @@ void ClockWindow::FontItemClick()
         return;
     setFont(choice->font, choice->color);
     applySize();
-    const QFont chosen = m_clock.font();
-    m_settings.ClockFSize = chosen.pointSize();
-    m_settings.ClockFColor = ColorRef::fromColor(m_clock.textColor());
-    m_settings.ClockFB = chosen.bold();
-    m_settings.ClockFI = chosen.italic();
-    m_settings.ClockFU = chosen.underline();
-    m_settings.ClockFS = chosen.strikeOut();
+    StoredFont::store(m_clock.font(), m_clock.textColor(), m_settings.ClockFSize, m_settings.ClockFColor,
+        m_settings.ClockFB, m_settings.ClockFI, m_settings.ClockFU, m_settings.ClockFS);
 }
 
 void ClockWindow::ColorItemClick()

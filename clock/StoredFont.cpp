@@ -1,6 +1,7 @@
 #include "clock/StoredFont.h"
 
 #include "clock/ClockSize.h"
+#include "clock/ColorRef.h"
 
 #include <QFontInfo>
 
@@ -22,4 +23,15 @@ QFont StoredFont::saneSize(QFont font)
     const int points = font.pointSize() > 0 ? font.pointSize() : QFontInfo(font).pointSize();
     font.setPointSize(ClockSize::saneFontSize(points));
     return font;
+}
+
+void StoredFont::store(const QFont& font, const QColor& color, qint32& size, qint32& colorRef, bool& bold,
+    bool& italic, bool& underline, bool& strikeOut)
+{
+    size = font.pointSize();
+    colorRef = ColorRef::fromColor(color);
+    bold = font.bold();
+    italic = font.italic();
+    underline = font.underline();
+    strikeOut = font.strikeOut();
 }

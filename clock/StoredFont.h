@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
 #include <QString>
 
@@ -16,4 +17,8 @@ public:
     // font with its size in points brought into the usable range; a font
     // sized in pixels gets the point size it comes out at.
     static QFont saneSize(QFont font);
+    // The other way: font's size and style and color written into the
+    // settings members that make reads them back from.
+    static void store(const QFont& font, const QColor& color, qint32& size, qint32& colorRef, bool& bold,
+        bool& italic, bool& underline, bool& strikeOut);
 };

@@ -146,12 +146,8 @@ bool TStickerForm::chooseStickerFont(QWidget* parent)
     StickerLabel->setFont(font);
     StickerLabel->setTextColor(choice->color);
     fitToLabel(screenArea());
-    m_settings.StickerFSize = font.pointSize();
-    m_settings.StickerFColor = ColorRef::fromColor(choice->color);
-    m_settings.StickerFB = font.bold();
-    m_settings.StickerFI = font.italic();
-    m_settings.StickerFU = font.underline();
-    m_settings.StickerFS = font.strikeOut();
+    StoredFont::store(font, choice->color, m_settings.StickerFSize, m_settings.StickerFColor, m_settings.StickerFB,
+        m_settings.StickerFI, m_settings.StickerFU, m_settings.StickerFS);
     m_host.stickerLookChanged();
     return true;
 }
