@@ -8,10 +8,9 @@
 #include "clock/DingClock.h"
 #include "clock/FontDialog.h"
 #include "clock/StoredFont.h"
+#include "platform/ScreenCentring.h"
 #include "settings/Settings.h"
 
-#include <QGuiApplication>
-#include <QScreen>
 #include <QWidget>
 #include <QWindow>
 
@@ -177,9 +176,6 @@ void ClockWindow::colourWindow()
 
 void ClockWindow::place()
 {
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->geometry());
     const QRect stored(QPoint(m_settings.ClockLeft, m_settings.ClockTop), m_window.size());
-    m_window.move(ClockPlacement::onScreen(stored, screens));
+    m_window.move(ClockPlacement::onScreen(stored, availableScreenAreas(ScreenArea::Whole)));
 }

@@ -8,6 +8,7 @@
 #include "extras/StickerHost.h"
 #include "extras/StickerLabel.h"
 #include "extras/TNoTask.h"
+#include "platform/ScreenCentring.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -38,9 +39,7 @@ TStickerForm::TStickerForm(Settings& settings, StickerHost& host, QWidget* paren
     // the one nearest to it; then the place is brought onto a screen.
     StickerLabel->setText(m_settings.StickerText);
     applyFont();
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
+    const QList<QRect> screens = availableScreenAreas();
     const QPoint stored(m_settings.StickerLeft, m_settings.StickerTop);
     const QScreen* home = QGuiApplication::screenAt(stored);
     if (!home)

@@ -2,13 +2,12 @@
 
 #include "clock/ClockPlacement.h"
 #include "extras/TNoTask.h"
+#include "platform/ScreenCentring.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
-#include <QGuiApplication>
-#include <QScreen>
 #include <QVBoxLayout>
 
 TkvxCalForm::TkvxCalForm(Settings& settings, const TimeSource& time, std::function<void()> savePosition,
@@ -35,10 +34,8 @@ TkvxCalForm::TkvxCalForm(Settings& settings, const TimeSource& time, std::functi
 
     // A place off every screen (a monitor unplugged, a hand-edited setting)
     // is moved onto the nearest one.
-    QList<QRect> screens;
-    for (const QScreen* screen : QGuiApplication::screens())
-        screens.append(screen->availableGeometry());
-    move(ClockPlacement::onScreen(QRect(QPoint(m_settings.CalWL, m_settings.CalWT), size()), screens));
+    move(ClockPlacement::onScreen(
+        QRect(QPoint(m_settings.CalWL, m_settings.CalWT), size()), availableScreenAreas()));
     // A repaired place is the calendar's place from now on, as the clock's is.
     m_settings.CalWL = x();
     m_settings.CalWT = y();

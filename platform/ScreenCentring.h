@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QGuiApplication>
+#include <QList>
 #include <QRect>
 #include <QScreen>
 #include <QWidget>
@@ -18,4 +19,16 @@ inline void centreOnScreen(QWidget* window)
     QRect frame = window->frameGeometry();
     frame.moveCenter(target->availableGeometry().center());
     window->move(frame.topLeft());
+}
+
+// The rectangles of all screens, for bringing a stored place back onto one:
+// by default the areas free of panels; the clock, which may sit over a
+// panel, asks for the whole screens.
+enum class ScreenArea { Available, Whole };
+inline QList<QRect> availableScreenAreas(ScreenArea area = ScreenArea::Available)
+{
+    QList<QRect> areas;
+    for (const QScreen* screen : QGuiApplication::screens())
+        areas.append(area == ScreenArea::Available ? screen->availableGeometry() : screen->geometry());
+    return areas;
 }
