@@ -28,6 +28,20 @@ QCheckBox* checkBox(QWidget* parent, const char* name, const char* caption)
     return box;
 }
 
+// Each chime's controls and the three settings they show, for loading and
+// storing alike.
+struct ChimeRow {
+    CfgParamSheet::Chime CfgParamSheet::*chime;
+    bool Settings::*on;
+    bool Settings::*sound;
+    QString Settings::*file;
+};
+constexpr ChimeRow kChimeRows[] = {
+    {&CfgParamSheet::chime15, &Settings::Ding15, &Settings::Sound15, &Settings::v15File},
+    {&CfgParamSheet::chime30, &Settings::Ding30, &Settings::Sound30, &Settings::v30File},
+    {&CfgParamSheet::chime1h, &Settings::Ding1h, &Settings::Sound1h, &Settings::v1hFile},
+};
+
 } // namespace
 
 CfgParamSheet::CfgParamSheet(SoundPlayer& sound, OpenFileChooser& files, SayTime sayTime, QWidget* parent)
@@ -146,20 +160,11 @@ void CfgParamSheet::connectChime(Chime& chime)
 
 void CfgParamSheet::loadSettings(const Settings& s)
 {
-    const struct {
-        Chime& chime;
-        bool on;
-        bool sound;
-        const QString& file;
-    } rows[] = {
-        {chime15, s.Ding15, s.Sound15, s.v15File},
-        {chime30, s.Ding30, s.Sound30, s.v30File},
-        {chime1h, s.Ding1h, s.Sound1h, s.v1hFile},
-    };
-    for (const auto& row : rows) {
-        row.chime.check->setChecked(row.on);
-        (row.sound ? row.chime.sound : row.chime.talk)->setChecked(true);
-        row.chime.edit->setText(row.file);
+    for (const ChimeRow& row : kChimeRows) {
+        const Chime& chime = this->*row.chime;
+        chime.check->setChecked(s.*row.on);
+        (s.*row.sound ? chime.sound : chime.talk)->setChecked(true);
+        chime.edit->setText(s.*row.file);
     }
     cfgAlarmRepeatCheckBox->setChecked(s.Repeat);
     cfgSMainEdit->setText(s.SoundFile);
@@ -170,15 +175,12 @@ void CfgParamSheet::loadSettings(const Settings& s)
 
 void CfgParamSheet::storeSettings(Settings& s) const
 {
-    s.Ding15 = chime15.check->isChecked();
-    s.Sound15 = chime15.sound->isChecked();
-    s.v15File = chime15.edit->text();
-    s.Ding30 = chime30.check->isChecked();
-    s.Sound30 = chime30.sound->isChecked();
-    s.v30File = chime30.edit->text();
-    s.Ding1h = chime1h.check->isChecked();
-    s.Sound1h = chime1h.sound->isChecked();
-    s.v1hFile = chime1h.edit->text();
+    for (const ChimeRow& row : kChimeRows) {
+        const Chime& chime = this->*row.chime;
+        s.*row.on = chime.check->isChecked();
+        s.*row.sound = chime.sound->isChecked();
+        s.*row.file = chime.edit->text();
+    }
     s.Repeat = cfgAlarmRepeatCheckBox->isChecked();
     s.SoundFile = cfgSMainEdit->text();
     s.Sound = cfgSoundCheckBox->isChecked();
