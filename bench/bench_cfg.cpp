@@ -9,6 +9,7 @@
 #include "editing/FakeOpenFileChooser.h"
 #include "platform/HelpViewer.h"
 #include "editing/TcfgForm.h"
+#include "editing/tools/ScreenshotSamples.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "platform/FakeSoundPlayer.h"
@@ -35,12 +36,6 @@
 namespace {
 
 constexpr int kRuns = 7;
-
-class NoHelp final : public HelpViewer {
-public:
-    void showHelpContents() override { }
-    void showHelpContext(int) override { }
-};
 
 const char* const kWords[] = { "Call", "dentist", "backup", "weekly", "report", "Mum", "birthday", "meeting", "team",
     "invoice", "server", "logs", "insurance", "plants", "review", "Zürich", "rent", "café", "Anna", "project",

@@ -1,35 +1,15 @@
 // The Properties dialog's events page and the schedule dialog, on a few
 // sample events.
 
-#include "editing/EditingContext.h"
-#include "editing/FakeOpenFileChooser.h"
-#include "platform/HelpViewer.h"
 #include "editing/TSchedForm.h"
 #include "editing/TcfgForm.h"
 #include "editing/tools/ScreenshotRegistry.h"
-#include "events/EvTable.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/TimeSource.h"
-#include "settings/Settings.h"
+#include "editing/tools/ScreenshotSamples.h"
 
 namespace {
 
-class NoHelp final : public HelpViewer {
-public:
-    void showHelpContents() override { }
-    void showHelpContext(int) override { }
-};
-
-// What the dialogs work on, alive until the program ends.
-struct Samples {
-    EvTable table;
-    Settings settings;
-    qint32 eventCount = 0;
-    FakeSoundPlayer sound;
-    FakeTimeSource time { QDateTime(QDate(2027, 3, 1), QTime(9, 30)) };
-    NoHelp help;
-    FakeOpenFileChooser files;
-
+// The dialogs' sample events.
+struct Samples : ScreenshotSamples {
     Samples()
     {
         add(QStringLiteral("Dentist"), QDate(2027, 3, 4), QTime(14, 30), [](EvTable&) {});
@@ -64,8 +44,6 @@ struct Samples {
         fill(table);
         table.post();
     }
-
-    EditingContext context() { return { table, settings, eventCount, sound, time, help, files, 16 }; }
 
     void showEvent(const QString& name)
     {

@@ -1,31 +1,19 @@
 // The Properties dialog's settings pages, the sticker, the calendar and the
 // About box, on sample settings.
 
-#include "editing/EditingContext.h"
-#include "editing/FakeOpenFileChooser.h"
 #include "editing/TcfgForm.h"
 #include "editing/tools/ScreenshotRegistry.h"
-#include "events/EvTable.h"
+#include "editing/tools/ScreenshotSamples.h"
 #include "extras/StickerHost.h"
 #include "extras/TAboutForm.h"
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
-#include "platform/FakeSoundPlayer.h"
-#include "platform/HelpViewer.h"
 #include "platform/SystemInfo.h"
-#include "platform/TimeSource.h"
-#include "settings/Settings.h"
 
 #include <QTabWidget>
 #include <QUrl>
 
 namespace {
-
-class NoHelp final : public HelpViewer {
-public:
-    void showHelpContents() override { }
-    void showHelpContext(int) override { }
-};
 
 class NoHost final : public StickerHost {
 public:
@@ -34,15 +22,8 @@ public:
     void stickerLookChanged() override { }
 };
 
-// What the windows work on, alive until the program ends.
-struct Samples {
-    EvTable table;
-    Settings settings;
-    qint32 eventCount = 0;
-    FakeSoundPlayer sound;
-    FakeTimeSource time {QDateTime(QDate(2027, 3, 1), QTime(9, 30))};
-    NoHelp help;
-    FakeOpenFileChooser files;
+// The windows' sample settings, the sticker's host and the system's details.
+struct Samples : ScreenshotSamples {
     NoHost host;
     FakeSystemInfo system {{QStringLiteral("Linux"), QStringLiteral("6.1.0-18-amd64"), QStringLiteral("x86_64"),
         QStringLiteral("Debian GNU/Linux 12 (bookworm)"), 16ull * 1024 * 1024 * 1024}};
@@ -78,7 +59,7 @@ struct Samples {
 
     EditingContext context()
     {
-        EditingContext c {table, settings, eventCount, sound, time, help, files, 16};
+        EditingContext c = ScreenshotSamples::context();
         c.sticker = sticker.get();
         return c;
     }

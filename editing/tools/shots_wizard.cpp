@@ -1,11 +1,11 @@
 // The event wizard, one picture per page, filled in as a user might.
 
 #include "editing/FakeOpenFileChooser.h"
-#include "platform/HelpViewer.h"
 #include "editing/TkvxWizForm.h"
 #include "editing/WizPages.h"
 #include "editing/WizardFlow.h"
 #include "editing/tools/ScreenshotRegistry.h"
+#include "editing/tools/ScreenshotSamples.h"
 #include "platform/TimeSource.h"
 
 #include <QCheckBox>
@@ -16,12 +16,6 @@
 #include <QSpinBox>
 
 namespace {
-
-class NoHelp final : public HelpViewer {
-public:
-    void showHelpContents() override { }
-    void showHelpContext(int) override { }
-};
 
 struct WizardServices {
     FakeTimeSource time { QDateTime(QDate(2027, 3, 1), QTime(9, 30)) };
