@@ -3,12 +3,15 @@
 #include "actions/StartupPass.h"
 #include "platform/ScreenCentring.h"
 
+#include <QApplication>
+#include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QVBoxLayout>
+#include <QWindow>
 
 // Every line shown, for a person (or a test) watching the program from
 // outside; off unless QT_LOGGING_RULES="kalvex.notifications.info=true".
@@ -19,6 +22,8 @@ namespace {
 constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 173;
 constexpr int kItemHeight = 16;
+// Between the notification window's frame and a dialog's it stays clear of.
+constexpr int kGapToDialog = 8;
 
 } // namespace
 
@@ -58,13 +63,23 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
 void TkvxNotifForm::AddNotification(const QString& line)
 {
     qCInfo(lcNotifications).noquote() << "notification:" << line;
+    // An event may fire while the Properties dialog, the schedule dialog or
+    // the wizard is open: the window then opens beside the dialog, usable,
+    // and leaves the keyboard where the user is typing.
+    QWidget* dialog = QApplication::activeModalWidget();
     if (isVisible()) {
         appendLine(line);
+        if (dialog)
+            openBeside(dialog);
         return;
     }
     // A window that opens shows only what happened since it was last closed.
     kvxList->clear();
     appendLine(line);
+    if (dialog) {
+        openBeside(dialog);
+        return;
+    }
     show();
     raise();
     activateWindow();
@@ -78,6 +93,70 @@ void TkvxNotifForm::setVisible(bool visible)
         m_placed = true;
     }
     QWidget::setVisible(visible);
+    if (!visible)
+        detachFromDialog();
+}
+
+// A window whose transient parent is the modal dialog is not blocked by it,
+// so the list and the close box work while the dialog is open; the link is
+// dropped when the dialog goes away.
+void TkvxNotifForm::openBeside(QWidget* dialog)
+{
+    QWidget* dialogWindow = dialog->window();
+    if (m_dialog != dialogWindow) {
+        detachFromDialog();
+        m_dialog = dialogWindow;
+        dialogWindow->installEventFilter(this);
+    }
+    winId(); // creates the native window
+    windowHandle()->setTransientParent(dialogWindow->windowHandle());
+    keepClearOf(dialogWindow);
+    if (isVisible())
+        return;
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
+    show();
+    raise();
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    // Some platforms activate every window they show: hand the keyboard back.
+    if (QApplication::activeWindow() != dialogWindow)
+        dialogWindow->activateWindow();
+}
+
+// Moves the window beside the dialog unless it already stands clear of it,
+// where the user may have put it.
+void TkvxNotifForm::keepClearOf(const QWidget* dialog)
+{
+    const QRect dialogFrame = dialog->frameGeometry();
+    QRect frame = frameGeometry();
+    if (m_placed && !frame.intersects(dialogFrame))
+        return;
+    // A window never mapped yet may not know its frame: assume it is as thick
+    // as the dialog's.
+    if (frame == geometry()) {
+        const QRect client = dialog->geometry();
+        frame = QRect(QPoint(0, 0), size())
+                    .adjusted(dialogFrame.left() - client.left(), dialogFrame.top() - client.top(),
+                              dialogFrame.right() - client.right(), dialogFrame.bottom() - client.bottom());
+    }
+    move(::besideFrame(frame.size(), dialogFrame, ::availableScreenAreas(), kGapToDialog));
+    m_placed = true;
+}
+
+void TkvxNotifForm::detachFromDialog()
+{
+    if (!m_dialog)
+        return;
+    m_dialog->removeEventFilter(this);
+    m_dialog = nullptr;
+    if (QWindow* handle = windowHandle())
+        handle->setTransientParent(nullptr);
+}
+
+bool TkvxNotifForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == m_dialog && event->type() == QEvent::Hide)
+        detachFromDialog();
+    return QWidget::eventFilter(watched, event);
 }
 
 // Each item is as wide as its text plus one letter "x", so the list's

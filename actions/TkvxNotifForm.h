@@ -2,6 +2,7 @@
 
 #include "actions/NotificationSink.h"
 
+#include <QPointer>
 #include <QWidget>
 
 class QListWidget;
@@ -23,8 +24,17 @@ public:
 
     QListWidget* kvxList = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void appendLine(const QString& line);
+    void openBeside(QWidget* dialog);
+    void keepClearOf(const QWidget* dialog);
+    void detachFromDialog();
+
+    // The modal dialog this window is opened beside while it is open.
+    QPointer<QWidget> m_dialog;
 
     bool m_placed = false;
 };

@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
 #include <QFontMetrics>
+#include <QLineEdit>
+#include <QVBoxLayout>
 #include <QListWidget>
 #include <QScreen>
 #include <QScrollBar>
@@ -223,6 +226,137 @@ TEST_F(NotifFormTest, HorizontalScrollRangeCoversTheWidestLineUntilCleared)
     form.AddNotification(QStringLiteral("Lunch - 12:00:00"));
     QApplication::processEvents();
     EXPECT_EQ(bar->maximum(), 0);
+}
+
+// A click as the window system delivers it, so that a window blocked by a
+// modal dialog does not get it.
+void clickThroughTheWindowSystem(TkvxNotifForm& form, QListWidgetItem* item)
+{
+    const QPoint inList = form.kvxList->visualItemRect(item).center();
+    const QPoint inWindow = form.kvxList->viewport()->mapTo(&form, inList);
+    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
+// Where the notification window stands when a line arrives while a modal
+// dialog is open.
+enum class Before { Hidden, OverTheDialog, ClearOfTheDialog };
+
+struct ModalCase {
+    const char* name;
+    Before before;
+    bool nested; // a second modal dialog opened from the first
+};
+
+void PrintTo(const ModalCase& c, std::ostream* out) { *out << c.name; }
+
+class NotifBesideModal : public NotifFormTest, public ::testing::WithParamInterface<ModalCase> { };
+
+// A line added while a modal dialog is open: the window opens beside the
+// dialog (or stays where it stands clear of it), takes clicks although the
+// dialog is modal, and the keyboard stays in the dialog's field.
+TEST_P(NotifBesideModal, OpensBesideTheDialogUsableWithoutTakingTheKeyboard)
+{
+    const ModalCase& c = GetParam();
+    TkvxNotifForm form(pass);
+    if (c.before != Before::Hidden)
+        form.AddNotification(QStringLiteral("Earlier - 08:00:00"));
+
+    QDialog outer;
+    outer.resize(360, 220);
+    auto* outerField = new QLineEdit(&outer);
+    (new QVBoxLayout(&outer))->addWidget(outerField);
+    QDialog inner(&outer);
+    inner.resize(200, 120);
+    auto* innerField = new QLineEdit(&inner);
+    (new QVBoxLayout(&inner))->addWidget(innerField);
+    QDialog& top = c.nested ? inner : outer;
+    QLineEdit* field = c.nested ? innerField : outerField;
+
+    QPoint clearPlace;
+    bool ran = false;
+    // Runs inside the innermost dialog's loop, before it closes.
+    const auto check = [&] {
+        ran = true;
+        ASSERT_EQ(QApplication::activeModalWidget(), &top);
+        EXPECT_TRUE(form.isVisible());
+        EXPECT_EQ(linesOf(*form.kvxList).last(), QStringLiteral("Meeting - 14:30:00"));
+        EXPECT_FALSE(form.frameGeometry().intersects(top.frameGeometry()))
+            << "window " << form.frameGeometry().x() << "," << form.frameGeometry().y() << " dialog "
+            << top.frameGeometry().x() << "," << top.frameGeometry().y();
+        EXPECT_TRUE(form.screen()->availableGeometry().contains(form.frameGeometry()));
+        if (c.before == Before::ClearOfTheDialog) {
+            EXPECT_EQ(form.pos(), clearPlace) << "a place clear of the dialog is kept";
+        }
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        EXPECT_EQ(QApplication::activeWindow(), &top);
+
+        // A click reaches the list: the modal dialog does not block it.
+        QApplication::processEvents();
+        QListWidgetItem* item = form.kvxList->item(form.kvxList->count() - 1);
+        clickThroughTheWindowSystem(form, item);
+        EXPECT_EQ(form.kvxList->currentItem(), item);
+    };
+    const auto fire = [&] {
+        QApplication::setActiveWindow(&top);
+        field->setFocus();
+        if (c.before == Before::OverTheDialog)
+            form.move(top.frameGeometry().topLeft());
+        if (c.before == Before::ClearOfTheDialog) {
+            form.move(0, 0);
+            ASSERT_FALSE(form.frameGeometry().intersects(top.frameGeometry()));
+            clearPlace = form.pos();
+        }
+        form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
+        check();
+    };
+    QTimer::singleShot(0, &outer, [&] {
+        if (c.nested) {
+            QTimer::singleShot(0, &inner, [&] {
+                fire();
+                inner.accept();
+            });
+            inner.exec();
+        } else {
+            fire();
+        }
+        outer.accept();
+    });
+    outer.exec();
+    ASSERT_TRUE(ran);
+
+    // Once the dialogs are gone the window is an ordinary one again, and it
+    // stays where it was opened.
+    const QPoint place = form.pos();
+    EXPECT_EQ(form.windowHandle()->transientParent(), nullptr);
+    form.close();
+    form.AddNotification(QStringLiteral("Lunch - 12:00:00"));
+    EXPECT_EQ(form.pos(), place);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, NotifBesideModal,
+    ::testing::Values(ModalCase{"opens_beside", Before::Hidden, false},
+                      ModalCase{"moves_off_the_dialog", Before::OverTheDialog, false},
+                      ModalCase{"keeps_a_clear_place", Before::ClearOfTheDialog, false},
+                      ModalCase{"beside_the_inner_dialog", Before::Hidden, true},
+                      ModalCase{"moves_off_the_inner_dialog", Before::OverTheDialog, true}),
+    [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
+
+// With the modal dialog blocking it, the same click would be lost: the
+// check above is not one that passes anyway.
+TEST_F(NotifFormTest, AWindowLeftBehindAModalDialogIsBlocked)
+{
+    TkvxNotifForm form(pass);
+    form.AddNotification(QStringLiteral("Earlier - 08:00:00"));
+    QDialog dialog;
+    dialog.resize(200, 120);
+    QTimer::singleShot(0, &dialog, [&] {
+        QApplication::processEvents();
+        form.kvxList->setCurrentRow(-1);
+        clickThroughTheWindowSystem(form, form.kvxList->item(0));
+        EXPECT_EQ(form.kvxList->currentRow(), -1);
+        dialog.accept();
+    });
+    dialog.exec();
 }
 
 } // namespace
