@@ -20,9 +20,19 @@ public:
     // The server sent these bytes; returns what to send to it next (often
     // nothing: wait for more).
     virtual QByteArray received(QByteArrayView bytes) = 0;
-    // The server closed the connection.
-    virtual void closed() = 0;
+    // The server closed the connection: nothing more will come.
+    virtual void closed() { finish(); }
 
-    virtual bool isOver() const = 0;
-    virtual bool succeeded() const = 0;
+    bool isOver() const { return m_over; }
+    bool succeeded() const { return m_succeeded; }
+
+protected:
+    // The conversation reached its goal; it may still go on to say good-bye.
+    void succeed() { m_succeeded = true; }
+    // Nothing more to say or to wait for.
+    void finish() { m_over = true; }
+
+private:
+    bool m_over = false;
+    bool m_succeeded = false;
 };

@@ -2,11 +2,11 @@
 
 QByteArray LineConversation::received(QByteArrayView bytes)
 {
-    if (m_over)
+    if (isOver())
         return {};
     m_replyBytes += bytes.size();
     m_reader.append(bytes);
-    while (!m_over && m_out.isEmpty()) {
+    while (!isOver() && m_out.isEmpty()) {
         std::optional<QByteArray> line = m_reader.takeLine();
         if (!line)
             break;
@@ -15,7 +15,7 @@ QByteArray LineConversation::received(QByteArrayView bytes)
     const bool outOfTurn = !m_out.isEmpty() && m_reader.hasPending();
     if (m_reader.overflowed() || m_replyBytes > kMaxReplyBytes || outOfTurn)
         finish();
-    if (m_over)
+    if (isOver())
         return {};
     return std::exchange(m_out, {});
 }

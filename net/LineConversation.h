@@ -16,9 +16,6 @@ public:
     static constexpr qsizetype kMaxReplyBytes = 1024 * 1024;
 
     QByteArray received(QByteArrayView bytes) final;
-    void closed() final { finish(); }
-    bool isOver() const final { return m_over; }
-    bool succeeded() const final { return m_succeeded; }
 
 protected:
     // One reply line without its line end.
@@ -28,15 +25,9 @@ protected:
     void send(const QByteArray& command);
     // Bytes that go out exactly as given.
     void sendRaw(const QByteArray& bytes);
-    // The conversation reached its goal; it may still go on to say good-bye.
-    void succeed() { m_succeeded = true; }
-    // Nothing more to say or to wait for.
-    void finish() { m_over = true; }
 
 private:
     LineReader m_reader;
     QByteArray m_out;
     qsizetype m_replyBytes = 0; // received since the last command
-    bool m_over = false;
-    bool m_succeeded = false;
 };

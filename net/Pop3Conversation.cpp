@@ -37,10 +37,6 @@ qint32 Pop3Conversation::countOf(QByteArrayView statReply)
 
 void Pop3Conversation::onLine(const QByteArray& line)
 {
-    if (m_step == Step::Quit) {
-        finish();
-        return;
-    }
     if (!isGood(line)) {
         finish();
         return;
@@ -65,6 +61,8 @@ void Pop3Conversation::onLine(const QByteArray& line)
         m_step = Step::Quit;
         break;
     case Step::Quit:
+        // Whatever the server answers to QUIT, the goal is already reached.
+        finish();
         break;
     }
 }

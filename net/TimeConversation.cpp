@@ -4,15 +4,15 @@
 
 QByteArray TimeConversation::received(QByteArrayView bytes)
 {
-    if (m_over)
+    if (isOver())
         return {};
     m_bytes.append(bytes.first(qMin<qsizetype>(bytes.size(), 5)));
     if (m_bytes.size() < 4)
         return {};
-    m_over = true;
+    finish();
     if (m_bytes.size() == 4) {
         m_seconds = qFromBigEndian<quint32>(m_bytes.constData());
-        m_succeeded = true;
+        succeed();
     }
     return {};
 }

@@ -11,9 +11,6 @@
 class TimeConversation final : public Conversation {
 public:
     QByteArray received(QByteArrayView bytes) override;
-    void closed() override { m_over = true; }
-    bool isOver() const override { return m_over; }
-    bool succeeded() const override { return m_succeeded; }
 
     // The server's count of seconds, once succeeded().
     quint32 seconds() const { return m_seconds; }
@@ -26,6 +23,4 @@ public:
 private:
     QByteArray m_bytes;
     quint32 m_seconds = 0;
-    bool m_over = false;
-    bool m_succeeded = false;
 };
