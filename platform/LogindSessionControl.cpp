@@ -1,5 +1,7 @@
 #include "platform/LogindSessionControl.h"
 
+#include "platform/DBusRefusal.h"
+
 #include <QDBusMessage>
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
@@ -65,7 +67,7 @@ void LogindSessionControl::callLogind(const QString& method, const QVariantList&
     QDBusMessage message = QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.login1"),
         QStringLiteral("/org/freedesktop/login1"), QStringLiteral("org.freedesktop.login1.Manager"), method);
     message.setArguments(args);
-    warnOnError(m_system.asyncCall(message), method);
+    warnIfRefused(m_system.asyncCall(message), this, method + QStringLiteral(" refused"));
 }
 
 void LogindSessionControl::logoff()
@@ -95,7 +97,7 @@ void LogindSessionControl::logoffThroughFirstRunning(const QStringList& runningN
         QDBusMessage message = QDBusMessage::createMethodCall(service, QString::fromLatin1(manager.path),
             QString::fromLatin1(manager.interface), QString::fromLatin1(manager.method));
         message.setArguments(manager.args);
-        warnOnError(m_session.asyncCall(message), service + QStringLiteral(" logout"));
+        warnIfRefused(m_session.asyncCall(message), this, service + QStringLiteral(" logout refused"));
         return;
     }
     terminateSession();
@@ -108,14 +110,4 @@ void LogindSessionControl::terminateSession()
         return;
     }
     callLogind(QStringLiteral("TerminateSession"), {m_sessionId});
-}
-
-void LogindSessionControl::warnOnError(const QDBusPendingCall& call, const QString& what)
-{
-    auto* watcher = new QDBusPendingCallWatcher(call, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [what](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        if (finished->isError())
-            qWarning("%s refused: %s", qPrintable(what), qPrintable(finished->error().message()));
-    });
 }

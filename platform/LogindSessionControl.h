@@ -6,8 +6,6 @@
 #include <QObject>
 #include <QString>
 
-class QDBusPendingCall;
-
 // Ends the session through systemd-logind on the system bus: PowerOff and
 // Reboot, never interactive (no password prompt) and never forced, so
 // inhibitors and policy may refuse. A logoff asks the desktop's session
@@ -30,8 +28,6 @@ private:
     void logoffThroughFirstRunning(const QStringList& runningNames);
     void terminateSession();
     void callLogind(const QString& method, const QVariantList& args);
-    // Reports a refusal on standard error when the answer comes.
-    void warnOnError(const QDBusPendingCall& call, const QString& what);
 
     QDBusConnection m_system;
     QDBusConnection m_session;

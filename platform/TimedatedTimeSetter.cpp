@@ -1,19 +1,13 @@
 #include "platform/TimedatedTimeSetter.h"
 
-#include <QDBusConnection>
+#include "platform/DBusRefusal.h"
+
 #include <QDBusMessage>
-#include <QDBusPendingCallWatcher>
-#include <QDBusPendingReply>
-#include <QDebug>
+#include <QtDebug>
 
-TimedatedTimeSetter::TimedatedTimeSetter(QObject* parent)
+TimedatedTimeSetter::TimedatedTimeSetter(QDBusConnection bus, QObject* parent)
     : QObject(parent)
-{
-}
-
-TimedatedTimeSetter::TimedatedTimeSetter(const QDBusConnection& bus, QObject* parent)
-    : QObject(parent)
-    , m_bus(bus)
+    , m_bus(std::move(bus))
 {
 }
 
@@ -21,10 +15,7 @@ void TimedatedTimeSetter::setTime(const QDateTime& instant)
 {
     if (!instant.isValid())
         return;
-    if (!m_bus)
-        m_bus = QDBusConnection::systemBus();
-    QDBusConnection& bus = *m_bus;
-    if (!bus.isConnected()) {
+    if (!m_bus.isConnected()) {
         qWarning("Kalvex!: no system bus, the clock was not set");
         return;
     }
@@ -33,11 +24,5 @@ void TimedatedTimeSetter::setTime(const QDateTime& instant)
         QStringLiteral("SetTime"));
     const qint64 usec = instant.toMSecsSinceEpoch() * 1000;
     call << QVariant::fromValue(usec) << false << false; // absolute, not interactive
-    auto* watcher = new QDBusPendingCallWatcher(bus.asyncCall(call), this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [](QDBusPendingCallWatcher* finished) {
-        const QDBusPendingReply<> reply = *finished;
-        if (reply.isError())
-            qWarning().noquote() << "Kalvex!: the clock was not set:" << reply.error().message();
-        finished->deleteLater();
-    });
+    warnIfRefused(m_bus.asyncCall(call), this, QStringLiteral("Kalvex!: the clock was not set"));
 }
