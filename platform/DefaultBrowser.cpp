@@ -11,26 +11,43 @@ namespace {
 
 const QStringList kSchemes{QStringLiteral("x-scheme-handler/http"), QStringLiteral("x-scheme-handler/https")};
 
-// The value of key in [section] of a desktop-style file ("" section: any),
-// or a null string.
-QString iniValue(const QString& file, const QString& section, const QString& key)
+// The value of each key in [section] of a desktop-style file ("" section:
+// any), the first one found, or a null string; read in one pass.
+QStringList iniValues(const QString& file, const QString& section, const QStringList& keys)
 {
+    QStringList values(keys.size());
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {};
+        return values;
+    QStringList prefixes;
+    for (const QString& key : keys)
+        prefixes.append(key + QLatin1Char('='));
+    QList<bool> found(keys.size(), false);
     QTextStream in(&f);
     QString current;
-    const QString prefix = key + QLatin1Char('=');
-    while (!in.atEnd()) {
+    qsizetype missing = keys.size();
+    while (missing > 0 && !in.atEnd()) {
         const QString line = in.readLine().trimmed();
         if (line.startsWith(QLatin1Char('['))) {
             current = line;
             continue;
         }
-        if ((section.isEmpty() || current == section) && line.startsWith(prefix))
-            return line.mid(prefix.size()).trimmed();
+        if (!section.isEmpty() && current != section)
+            continue;
+        for (qsizetype i = 0; i < prefixes.size(); ++i) {
+            if (!found.at(i) && line.startsWith(prefixes.at(i))) {
+                values[i] = line.mid(prefixes.at(i).size()).trimmed();
+                found[i] = true;
+                --missing;
+            }
+        }
     }
-    return {};
+    return values;
+}
+
+QString iniValue(const QString& file, const QString& section, const QString& key)
+{
+    return iniValues(file, section, {key}).constFirst();
 }
 
 QStringList splitDirs(const QString& value, const QString& fallback)
@@ -52,40 +69,64 @@ QString execProgram(const QString& exec)
 
 } // namespace
 
+// The files are read in order as a lookup reaches them, each once for
+// both schemes: all of them may be asked for http before any for https.
+class DefaultBrowser::SchemeDefaults {
+public:
+    SchemeDefaults(QStringList files, QString section)
+        : m_files(std::move(files))
+        , m_section(std::move(section))
+    {
+    }
+
+    qsizetype fileCount() const { return m_files.size(); }
+
+    // The value for kSchemes[scheme] in the file at index file, or a null string.
+    QString value(qsizetype file, qsizetype scheme)
+    {
+        while (m_read.size() <= file)
+            m_read.append(iniValues(m_files.at(m_read.size()), m_section, kSchemes));
+        return m_read.at(file).at(scheme);
+    }
+
+private:
+    QStringList m_files;
+    QString m_section;
+    QList<QStringList> m_read;
+};
+
 DefaultBrowser::DefaultBrowser(QProcessEnvironment environment)
     : m_env(std::move(environment))
 {
+    const QString home = m_env.value(QStringLiteral("HOME"));
+    m_dataDirs = QStringList{m_env.value(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"))}
+        + splitDirs(m_env.value(QStringLiteral("XDG_DATA_DIRS")), QStringLiteral("/usr/local/share:/usr/share"));
 }
 
 QString DefaultBrowser::program() const
 {
-    for (const QString& scheme : kSchemes) {
-        if (QString found = fromMimeApps(scheme); !found.isEmpty())
+    SchemeDefaults mimeApps(mimeAppsFiles(), QStringLiteral("[Default Applications]"));
+    for (qsizetype scheme = 0; scheme < kSchemes.size(); ++scheme) {
+        if (QString found = fromMimeApps(mimeApps, scheme); !found.isEmpty())
             return found;
     }
-    for (const QString& scheme : kSchemes) {
-        if (QString found = fromCaches(scheme); !found.isEmpty())
+    SchemeDefaults caches(cacheFiles(), QString());
+    for (qsizetype scheme = 0; scheme < kSchemes.size(); ++scheme) {
+        if (QString found = fromCaches(caches, scheme); !found.isEmpty())
             return found;
     }
     return fromBrowserVariable();
 }
 
-QStringList DefaultBrowser::dataDirs() const
-{
-    const QString home = m_env.value(QStringLiteral("HOME"));
-    const QString dataHome = m_env.value(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
-    return QStringList{dataHome}
-        + splitDirs(m_env.value(QStringLiteral("XDG_DATA_DIRS")), QStringLiteral("/usr/local/share:/usr/share"));
-}
-
-QString DefaultBrowser::fromMimeApps(const QString& scheme) const
+QStringList DefaultBrowser::mimeAppsFiles() const
 {
     const QString home = m_env.value(QStringLiteral("HOME"));
     QStringList dirs{m_env.value(QStringLiteral("XDG_CONFIG_HOME"), home + QStringLiteral("/.config"))};
     dirs += splitDirs(m_env.value(QStringLiteral("XDG_CONFIG_DIRS")), QStringLiteral("/etc/xdg"));
-    for (const QString& data : dataDirs())
+    for (const QString& data : m_dataDirs)
         dirs.append(data + QStringLiteral("/applications"));
 
+    // The desktop's own lists come before the common one in each folder.
     QStringList names;
     const QStringList desktops =
         m_env.value(QStringLiteral("XDG_CURRENT_DESKTOP")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
@@ -93,28 +134,43 @@ QString DefaultBrowser::fromMimeApps(const QString& scheme) const
         names.append(desktop.toLower() + QStringLiteral("-mimeapps.list"));
     names.append(QStringLiteral("mimeapps.list"));
 
+    QStringList files;
     for (const QString& dir : dirs) {
-        for (const QString& name : names) {
-            const QString entries = iniValue(dir + QLatin1Char('/') + name, QStringLiteral("[Default Applications]"), scheme);
-            for (const QString& id : entries.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
-                if (QString found = desktopEntryProgram(id.trimmed()); !found.isEmpty())
-                    return found;
-            }
+        for (const QString& name : names)
+            files.append(dir + QLatin1Char('/') + name);
+    }
+    return files;
+}
+
+QStringList DefaultBrowser::cacheFiles() const
+{
+    QStringList files;
+    for (const QString& data : m_dataDirs) {
+        for (const char* name : {"defaults.list", "mimeinfo.cache"})
+            files.append(data + QStringLiteral("/applications/") + QLatin1String(name));
+    }
+    return files;
+}
+
+QString DefaultBrowser::fromMimeApps(SchemeDefaults& files, qsizetype scheme) const
+{
+    for (qsizetype file = 0; file < files.fileCount(); ++file) {
+        const QString entries = files.value(file, scheme);
+        for (const QString& id : entries.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+            if (QString found = desktopEntryProgram(id.trimmed()); !found.isEmpty())
+                return found;
         }
     }
     return {};
 }
 
-QString DefaultBrowser::fromCaches(const QString& scheme) const
+QString DefaultBrowser::fromCaches(SchemeDefaults& files, qsizetype scheme) const
 {
-    for (const QString& data : dataDirs()) {
-        for (const char* name : {"defaults.list", "mimeinfo.cache"}) {
-            const QString entries =
-                iniValue(data + QStringLiteral("/applications/") + QLatin1String(name), QString(), scheme);
-            const QString first = entries.section(QLatin1Char(';'), 0, 0).trimmed();
-            if (!first.isEmpty())
-                return desktopEntryProgram(first);
-        }
+    // The first file that names a handler decides, even when its program is gone.
+    for (qsizetype file = 0; file < files.fileCount(); ++file) {
+        const QString first = files.value(file, scheme).section(QLatin1Char(';'), 0, 0).trimmed();
+        if (!first.isEmpty())
+            return desktopEntryProgram(first);
     }
     return {};
 }
@@ -134,7 +190,7 @@ QString DefaultBrowser::desktopEntryProgram(const QString& desktopId) const
 {
     if (desktopId.isEmpty() || desktopId.contains(QLatin1Char('/')))
         return {};
-    for (const QString& data : dataDirs()) {
+    for (const QString& data : m_dataDirs) {
         const QString file = data + QStringLiteral("/applications/") + desktopId;
         if (!QFileInfo(file).isFile())
             continue;

@@ -2,6 +2,7 @@
 
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
 // The web browser that the desktop names, found the way xdg-open finds it
 // on a desktop without a program of its own for that: the default
@@ -17,14 +18,20 @@ public:
     QString program() const;
 
 private:
-    QString fromMimeApps(const QString& scheme) const;
-    QString fromCaches(const QString& scheme) const;
+    // Defaults for both schemes, from files read at most once a lookup.
+    class SchemeDefaults;
+
+    QStringList mimeAppsFiles() const;
+    QStringList cacheFiles() const;
+    QString fromMimeApps(SchemeDefaults& files, qsizetype scheme) const;
+    QString fromCaches(SchemeDefaults& files, qsizetype scheme) const;
     QString fromBrowserVariable() const;
     // The program of a desktop entry (by its file name), if it exists.
     QString desktopEntryProgram(const QString& desktopId) const;
     // A command word resolved to an executable file, or empty.
     QString executable(const QString& command) const;
-    QStringList dataDirs() const;
 
     QProcessEnvironment m_env;
+    // $XDG_DATA_HOME, then $XDG_DATA_DIRS.
+    QStringList m_dataDirs;
 };
