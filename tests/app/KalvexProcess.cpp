@@ -1,9 +1,14 @@
 #include "tests/app/KalvexProcess.h"
 #include "tests/common/WaitUntil.h"
 
+#include "platform/FileHive.h"
+#include "settings/Settings.h"
+#include "settings/SettingsStore.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QJsonDocument>
 
 #include <csignal>
 
@@ -52,6 +57,46 @@ QProcess* KalvexProcess::start(const QProcessEnvironment& extra)
 bool KalvexProcess::waitFor(const std::function<bool()>& cond, int timeoutMs)
 {
     return waitUntil(cond, timeoutMs);
+}
+
+bool KalvexProcess::finishes(QProcess* process, int timeoutMs)
+{
+    return waitFor([process] { return process->state() == QProcess::NotRunning; }, timeoutMs);
+}
+
+bool KalvexProcess::stop(QProcess* process, int timeoutMs)
+{
+    ::kill(static_cast<pid_t>(process->processId()), SIGTERM);
+    return finishes(process, timeoutMs);
+}
+
+namespace {
+
+class QuietMessages : public UserMessages {
+public:
+    void registryError() override { }
+};
+
+} // namespace
+
+bool KalvexProcess::writeSettings(const std::function<void(Settings&)>& change, int savers) const
+{
+    QDir().mkpath(configHome() + QStringLiteral("/kalvex"));
+    FileHive hive(hivePath());
+    QuietMessages messages;
+    SettingsStore store(hive, messages);
+    Settings settings;
+    if (!store.LoadSettings(settings))
+        return false;
+    change(settings);
+    return store.SaveSettings(settings) && (!(savers & Clock) || store.SaveClockSettings(settings, settings.ClockFName))
+        && (!(savers & Sticker) || store.SaveStickerSettings(settings, settings.StickerFName))
+        && (!(savers & Calendar) || store.SaveCalendarPosition(settings));
+}
+
+QJsonArray KalvexProcess::dumpEvents(const QString& file)
+{
+    return QJsonDocument::fromJson(kvxdat({QStringLiteral("dump"), file}).value_or(QByteArray())).array();
 }
 
 std::optional<QByteArray> KalvexProcess::kvxdat(const QStringList& args, const QByteArray& input)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QJsonArray>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -9,6 +10,8 @@
 #include <memory>
 #include <optional>
 #include <vector>
+
+struct Settings;
 
 // Runs the real program from a folder of its own (a copy of the executable,
 // so its event file lands there), with a private settings folder and lock
@@ -31,10 +34,25 @@ public:
     // Waits (bounded) until cond() holds, running the event loop meanwhile.
     static bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
 
+    // Sends SIGTERM and waits (bounded) until the copy has finished.
+    static bool stop(QProcess* process, int timeoutMs = 15000);
+    // Waits (bounded) until the copy has finished on its own.
+    static bool finishes(QProcess* process, int timeoutMs = 15000);
+
+    // Fills this copy's settings as the program itself would: the key is
+    // made with every default, then change() is saved through the general
+    // saver and, as savers says, through the clock's, the sticker's and
+    // the calendar's savers (the general one leaves their values alone).
+    enum Saver { General = 0, Clock = 1, Sticker = 2, Calendar = 4 };
+    bool writeSettings(const std::function<void(Settings&)>& change, int savers = General) const;
+
     static QString binDir();
     // Runs kvxdat from beside the program; its output, or nothing when it
     // failed.
     static std::optional<QByteArray> kvxdat(const QStringList& args, const QByteArray& input = QByteArray());
+    // The events of an event file as `kvxdat dump` gives them; empty when
+    // it cannot be read.
+    static QJsonArray dumpEvents(const QString& file);
 
 private:
     QTemporaryDir m_root;

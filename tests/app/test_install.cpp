@@ -19,7 +19,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-#include <csignal>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,15 +55,9 @@ ToolRun runTool(const QString& program, const QStringList& args)
     return r;
 }
 
-bool finishes(QProcess* p, int timeoutMs = 15000)
-{
-    return KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }, timeoutMs);
-}
-
 bool stops(QProcess* p)
 {
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    return finishes(p) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
+    return KalvexProcess::stop(p) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
 }
 
 class Install : public ::testing::Test {
@@ -220,7 +213,7 @@ TEST_F(Install, EventsLiveBesideTheProgramOnlyWhenItsFolderIsTheUsers)
 
         // The first start makes the data folder when it needs one.
         QProcess* first = user.start(kalvex);
-        ASSERT_FALSE(finishes(first, 1500)) << first->readAllStandardError().constData();
+        ASSERT_FALSE(KalvexProcess::finishes(first, 1500)) << first->readAllStandardError().constData();
         ASSERT_TRUE(stops(first));
         EXPECT_EQ(QFileInfo::exists(dataFolder), readOnly);
         if (readOnly) {
@@ -270,7 +263,7 @@ TEST_F(Install, DataFolderThatCannotBeMadeLeavesTheProgramRunningWithoutEvents)
     user.environment().insert(QStringLiteral("XDG_DATA_HOME"), blocker);
 
     QProcess* p = user.start(tree.path(QStringLiteral("bin/kalvex")));
-    ASSERT_FALSE(finishes(p, 2000)) << p->readAllStandardError().constData();
+    ASSERT_FALSE(KalvexProcess::finishes(p, 2000)) << p->readAllStandardError().constData();
     ASSERT_TRUE(stops(p));
     const QByteArray err = p->readAllStandardError();
     EXPECT_EQ(err.count("cannot keep events in " + blocker.toUtf8() + "/kalvex"), 1) << err.constData();
@@ -289,7 +282,7 @@ TEST_F(Install, HelpAndVersionAnswerWhileAnotherCopyHoldsTheLock)
     TestUser user(false);
     ASSERT_TRUE(user.isValid());
     QProcess* running = user.start(kalvex);
-    ASSERT_FALSE(finishes(running, 1500)) << running->readAllStandardError().constData();
+    ASSERT_FALSE(KalvexProcess::finishes(running, 1500)) << running->readAllStandardError().constData();
 
     const ToolRun version = user.run(kalvex, {QStringLiteral("--version")});
     EXPECT_TRUE(version.finished && version.exitCode == 0);

@@ -54,11 +54,6 @@ bool hiveHasValue(const QString& hivePath, const QString& name)
     return hive.value(kKey, name).has_value();
 }
 
-bool finishes(QProcess* p, int timeoutMs = 15000)
-{
-    return KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }, timeoutMs);
-}
-
 class ProgramTest : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -76,8 +71,7 @@ TEST_F(ProgramTest, FirstStartCreatesTheKeyWithEveryDefault)
         << p->readAllStandardError().constData();
     EXPECT_EQ(QFileInfo(kvx.hivePath()).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
 
@@ -104,7 +98,7 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnceAndTouchesNothing)
     const QDateTime modifiedBefore = QFileInfo(kvx.hivePath()).lastModified();
 
     QProcess* second = kvx.start();
-    ASSERT_TRUE(finishes(second, 10000));
+    ASSERT_TRUE(KalvexProcess::finishes(second, 10000));
     EXPECT_EQ(second->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second->exitCode(), 0);
     EXPECT_TRUE(second->readAllStandardError().isEmpty());
@@ -112,15 +106,13 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnceAndTouchesNothing)
     EXPECT_EQ(readAll(kvx.hivePath()), hiveBefore);
     EXPECT_EQ(QFileInfo(kvx.hivePath()).lastModified(), modifiedBefore);
 
-    ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(first));
+    ASSERT_TRUE(KalvexProcess::stop(first));
 
     // With the first copy gone the lock is free again.
     QProcess* third = kvx.start();
     QCoreApplication::processEvents();
-    EXPECT_FALSE(finishes(third, 1500)) << "a copy started after the first ended must run";
-    ::kill(static_cast<pid_t>(third->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(third));
+    EXPECT_FALSE(KalvexProcess::finishes(third, 1500)) << "a copy started after the first ended must run";
+    ASSERT_TRUE(KalvexProcess::stop(third));
 }
 
 class SignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
@@ -132,11 +124,11 @@ TEST_P(SignalTest, EndsCleanlyAndWritesTheClockSettings)
     QProcess* p = kvx.start();
     // Give the program time to reach its message loop; it writes nothing on
     // the way, so there is nothing to wait for but the loop itself.
-    ASSERT_FALSE(finishes(p, 1500)) << p->readAllStandardError().constData();
+    ASSERT_FALSE(KalvexProcess::finishes(p, 1500)) << p->readAllStandardError().constData();
     EXPECT_FALSE(hiveHasValue(kvx.hivePath(), QStringLiteral("ClockLeft")));
 
     ::kill(static_cast<pid_t>(p->processId()), GetParam());
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::finishes(p));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
 
@@ -169,23 +161,19 @@ TEST_F(ProgramTest, ShownClockTakesItsPlaceFromTheSettingsAndRepairsBadOnes)
         {"off the screen, font too large", 50000, -50000, 500, QRect(0, 0, 800, 600), 200},
     };
     for (const auto& c : cases) {
-        QProcess* first = kvx.start();
-        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
-        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
-        ASSERT_TRUE(finishes(first));
-        {
-            FileHive hive(kvx.hivePath());
-            Registry reg(hive);
-            ASSERT_TRUE(reg.openKey(kKey, false));
-            for (const auto& [name, value] : {std::pair{"ClockVisible", 1}, {"ClockLeft", c.left}, {"ClockTop", c.top},
-                                              {"ClockFSize", c.fontSize}})
-                ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), value)) << name;
-        }
+        ASSERT_TRUE(kvx.writeSettings(
+            [&c](Settings& s) {
+                s.ClockVisible = true;
+                s.ClockLeft = c.left;
+                s.ClockTop = c.top;
+                s.ClockFSize = c.fontSize;
+            },
+            KalvexProcess::Clock))
+            << c.name;
 
         QProcess* p = kvx.start();
-        ASSERT_FALSE(finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
-        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-        ASSERT_TRUE(finishes(p));
+        ASSERT_FALSE(KalvexProcess::finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
+        ASSERT_TRUE(KalvexProcess::stop(p));
         EXPECT_EQ(p->exitCode(), 0) << c.name;
         const QByteArray err = p->readAllStandardError();
         EXPECT_EQ(err.count("no notification area"), 1) << c.name << err.constData();
@@ -216,8 +204,7 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
     EXPECT_TRUE(err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!")) << err.constData();
     EXPECT_EQ(p->state(), QProcess::Running) << "the error box waits for the user";
 
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
 }
@@ -225,11 +212,6 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
 } // namespace
 
 namespace {
-
-QJsonArray dumpEvents(const QString& file)
-{
-    return QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), file}).value_or(QByteArray())).array();
-}
 
 TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
 {
@@ -244,7 +226,7 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
     events.append(QJsonObject{{"EvName", "Later"}, {"EvDate", due.date().addDays(2).toString(Qt::ISODate)},
                               {"EvTime", time}, {"EvType", 0}});
     ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
-    ASSERT_EQ(dumpEvents(kvx.eventFile()).size(), 3);
+    ASSERT_EQ(KalvexProcess::dumpEvents(kvx.eventFile()).size(), 3);
 
     QProcess* p = kvx.start();
     // Each completion saves the file; wait for the last of them.
@@ -254,7 +236,7 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
     QStringList seen;
     const bool fired = KalvexProcess::waitFor([&] {
         seen.clear();
-        for (const QJsonValue& v : dumpEvents(kvx.eventFile())) {
+        for (const QJsonValue& v : KalvexProcess::dumpEvents(kvx.eventFile())) {
             const QJsonObject e = v.toObject();
             seen.append(e.value("EvName").toString() + QLatin1Char(' ') + e.value("EvDate").toString()
                         + QLatin1Char(' ') + e.value("EvTime").toString());
@@ -266,8 +248,7 @@ TEST_F(ProgramTest, DueEventsFireCompleteAndReachTheEventFile)
     EXPECT_FALSE(seen.join(QLatin1Char(';')).contains(QStringLiteral("Once")));
     EXPECT_TRUE(seen.join(QLatin1Char(';')).contains(QStringLiteral("Later")));
 
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     EXPECT_EQ(p->exitCode(), 0);
 }
 
@@ -285,14 +266,13 @@ TEST_F(ProgramTest, ADamagedEventFileIsKeptAsideAndSaidOnce)
         aside = QDir(kvx.programFolder()).entryList({QStringLiteral("kalvex.dat.damaged-*")});
         return !aside.isEmpty();
     }));
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     const QString errors = QString::fromLocal8Bit(p->readAllStandardError());
     ASSERT_EQ(aside.size(), 1);
     EXPECT_EQ(readAll(QDir(kvx.programFolder()).filePath(aside[0])), damaged);
     EXPECT_FALSE(QFile::exists(kvx.eventFile())); // nothing was saved over it
     EXPECT_EQ(errors.count(aside[0]), 1) << qPrintable(errors);
-    EXPECT_EQ(dumpEvents(QDir(kvx.programFolder()).filePath(aside[0])).size(), 0) << "kvxdat refuses it too";
+    EXPECT_EQ(KalvexProcess::dumpEvents(QDir(kvx.programFolder()).filePath(aside[0])).size(), 0) << "kvxdat refuses it too";
 }
 
 } // namespace
@@ -317,24 +297,22 @@ TEST_F(ExtrasProgramTest, StickerAndCalendarShowWhereTheHiveSaysAndWriteTheirPla
         {"off every screen", 100000, -100000, QRect(0, 0, 2000, 2000)},
     };
     for (const auto& c : cases) {
-        QProcess* first = kvx.start();
-        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
-        ::kill(static_cast<pid_t>(first->processId()), SIGTERM);
-        ASSERT_TRUE(finishes(first));
-        {
-            FileHive hive(kvx.hivePath());
-            Registry reg(hive);
-            ASSERT_TRUE(reg.openKey(kKey, false));
-            for (const auto& [name, value] : {std::pair {"ShowSticker", 1}, {"CalVis", 1},
-                     {"StickerLeft", c.left}, {"StickerTop", c.top}, {"CalWL", c.left}, {"CalWT", c.top}})
-                ASSERT_TRUE(reg.writeInteger(QString::fromLatin1(name), value)) << name;
-            ASSERT_TRUE(reg.writeString(QStringLiteral("StickerText"), QStringLiteral("Call &Ann\nat 5")));
-        }
+        ASSERT_TRUE(kvx.writeSettings(
+            [&c](Settings& s) {
+                s.ShowSticker = true;
+                s.CalVis = true;
+                s.StickerLeft = c.left;
+                s.StickerTop = c.top;
+                s.CalWL = c.left;
+                s.CalWT = c.top;
+                s.StickerText = QStringLiteral("Call &Ann\nat 5");
+            },
+            KalvexProcess::Clock | KalvexProcess::Sticker | KalvexProcess::Calendar))
+            << c.name;
 
         QProcess* p = kvx.start();
-        ASSERT_FALSE(finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
-        ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-        ASSERT_TRUE(finishes(p));
+        ASSERT_FALSE(KalvexProcess::finishes(p, 1500)) << c.name << p->readAllStandardError().constData();
+        ASSERT_TRUE(KalvexProcess::stop(p));
         EXPECT_EQ(p->exitCode(), 0) << c.name;
 
         FileHive hive(kvx.hivePath());
@@ -448,7 +426,7 @@ TEST_F(ProgramActionsTest, LaunchUrlAndRebootEventsDoTheirWorkOnTheDesktop)
     // The reboot event was completed and saved before the request.
     const QDateTime next = start.addSecs(6).addDays(1);
     bool moved = false;
-    for (const QJsonValue& v : dumpEvents(atReboot)) {
+    for (const QJsonValue& v : KalvexProcess::dumpEvents(atReboot)) {
         const QJsonObject e = v.toObject();
         if (e.value("EvName").toString() == QStringLiteral("Reboot"))
             moved = e.value("EvDate").toString() == next.date().toString(Qt::ISODate)
@@ -469,8 +447,7 @@ TEST_F(ProgramActionsTest, LaunchUrlAndRebootEventsDoTheirWorkOnTheDesktop)
     EXPECT_EQ(records.at(0).fds, (QStringList{"0", "1", "2"}));
     EXPECT_EQ(records.at(1).argv, (QStringList{LaunchRecord::program(), url}));
 
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(finishes(p));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     EXPECT_EQ(p->exitCode(), 0);
 }
 

@@ -10,7 +10,6 @@
 #include "tests/common/PrivateBus.h"
 #include "tests/common/TestApplication.h"
 
-#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,27 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
 
 namespace {
-
-class QuietMessages : public UserMessages {
-public:
-    void registryError() override { }
-};
-
-bool writeSettings(const KalvexProcess& kvx, const std::function<void(Settings&)>& change)
-{
-    QDir().mkpath(kvx.configHome() + QStringLiteral("/kalvex"));
-    FileHive hive(kvx.hivePath());
-    QuietMessages messages;
-    SettingsStore store(hive, messages);
-    Settings settings;
-    if (!store.LoadSettings(settings))
-        return false;
-    change(settings);
-    return store.SaveSettings(settings);
-}
 
 QJsonObject event(const char* name, int type, const QDateTime& due)
 {
@@ -63,7 +43,7 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     KalvexProcess kvx;
     ASSERT_TRUE(kvx.isValid());
 
-    ASSERT_TRUE(writeSettings(kvx, [&](Settings& settings) {
+    ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
         settings.Server = settings.SMTPServer = settings.SyncServer = QStringLiteral("127.0.0.1");
         settings.Port = servers.pop3Port();
         settings.SMTPPort = servers.smtpPort();
@@ -134,15 +114,14 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     // The mailbox check moved a day on; the two others were deleted.
     QJsonArray left;
     KalvexProcess::waitFor([&] {
-        left = QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+        left = KalvexProcess::dumpEvents(kvx.eventFile());
         return left.size() == 1;
     });
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).toObject().value("EvName").toString(), QStringLiteral("Mail check"));
     EXPECT_EQ(left.at(0).toObject().value("EvDate").toString(), mailboxDue.date().addDays(1).toString(Qt::ISODate));
 
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }));
+    ASSERT_TRUE(KalvexProcess::stop(p));
     EXPECT_EQ(p->exitCode(), 0);
 }
 
@@ -156,7 +135,7 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
     ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
     KalvexProcess kvx;
     ASSERT_TRUE(kvx.isValid());
-    ASSERT_TRUE(writeSettings(kvx, [&](Settings& settings) {
+    ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
         settings.Server = QStringLiteral("127.0.0.1");
         settings.Port = silent.serverPort();
         settings.User = QStringLiteral("alice");
@@ -177,8 +156,7 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
     QTcpSocket* waiting = silent.nextPendingConnection();
     QElapsedTimer sinceSignal;
     sinceSignal.start();
-    ::kill(static_cast<pid_t>(p->processId()), SIGTERM);
-    ASSERT_TRUE(KalvexProcess::waitFor([p] { return p->state() == QProcess::NotRunning; }, 10000));
+    ASSERT_TRUE(KalvexProcess::stop(p, 10000));
     EXPECT_LT(sinceSignal.elapsed(), 1000);
     EXPECT_EQ(p->exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(p->exitCode(), 0);
@@ -186,7 +164,7 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
         << "the program's end closed its connection";
 
     const QJsonArray left =
-        QJsonDocument::fromJson(KalvexProcess::kvxdat({QStringLiteral("dump"), kvx.eventFile()}).value_or(QByteArray())).array();
+        KalvexProcess::dumpEvents(kvx.eventFile());
     ASSERT_EQ(left.size(), 1);
     EXPECT_EQ(left.at(0).toObject().value("EvDate").toString(), due.date().addDays(1).toString(Qt::ISODate))
         << "completed once";
