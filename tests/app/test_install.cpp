@@ -19,6 +19,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -60,9 +62,33 @@ bool stops(QProcess* p)
     return KalvexProcess::stop(p) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0;
 }
 
+// Installing takes a while, so the tests that only run what was installed
+// share one /usr/local tree, made by the first that asks for it (ctest runs
+// each test alone, so one that never asks installs nothing extra). Each
+// gives back what it changed there: the folder modes (ReadOnlyFolder) and
+// any event file left beside the program (TearDown, also after a failed
+// assertion).
 class Install : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { ensureTestApplication<QGuiApplication>(); }
+    static void TearDownTestSuite() { s_usrLocal.reset(); }
+    void TearDown() override
+    {
+        if (!s_usrLocal)
+            return;
+        for (const char* name : {"kalvex.dat", "kb.dat"})
+            QFile::remove(s_usrLocal->binDir() + QLatin1Char('/') + QLatin1String(name));
+    }
+
+    static const InstalledTree& usrLocal()
+    {
+        if (!s_usrLocal)
+            s_usrLocal = std::make_unique<InstalledTree>(QStringLiteral("/usr/local"));
+        return *s_usrLocal;
+    }
+
+private:
+    static inline std::unique_ptr<InstalledTree> s_usrLocal;
 };
 
 // Every file, its mode, and what a desktop makes of the entries, for the
@@ -192,7 +218,7 @@ private:
 // made private. Each run saves what fired and the next run loads it.
 TEST_F(Install, EventsLiveBesideTheProgramOnlyWhenItsFolderIsTheUsers)
 {
-    InstalledTree tree(QStringLiteral("/usr/local"));
+    const InstalledTree& tree = usrLocal();
     ASSERT_TRUE(tree.isValid()) << qPrintable(tree.log());
     const QString kalvex = tree.path(QStringLiteral("bin/kalvex"));
     const QString kvxdat = tree.path(QStringLiteral("bin/kvxdat"));
@@ -248,7 +274,7 @@ TEST_F(Install, EventsLiveBesideTheProgramOnlyWhenItsFolderIsTheUsers)
 // no event file anywhere.
 TEST_F(Install, DataFolderThatCannotBeMadeLeavesTheProgramRunningWithoutEvents)
 {
-    InstalledTree tree(QStringLiteral("/usr/local"));
+    const InstalledTree& tree = usrLocal();
     ASSERT_TRUE(tree.isValid()) << qPrintable(tree.log());
     ReadOnlyFolder guard(tree.binDir());
     TestUser user(true);
@@ -276,7 +302,7 @@ TEST_F(Install, DataFolderThatCannotBeMadeLeavesTheProgramRunningWithoutEvents)
 
 TEST_F(Install, HelpAndVersionAnswerWhileAnotherCopyHoldsTheLock)
 {
-    InstalledTree tree(QStringLiteral("/usr/local"));
+    const InstalledTree& tree = usrLocal();
     ASSERT_TRUE(tree.isValid()) << qPrintable(tree.log());
     const QString kalvex = tree.path(QStringLiteral("bin/kalvex"));
     TestUser user(false);
@@ -306,7 +332,7 @@ TEST_F(Install, ProgramFolderOnAReadOnlyFileSystemIsNotUsed)
     const ToolRun probe = runTool(QStringLiteral("unshare"), {QStringLiteral("-Urm"), QStringLiteral("true")});
     if (!probe.finished || probe.exitCode != 0)
         GTEST_SKIP() << "no user namespaces here: " << probe.err.constData();
-    InstalledTree tree(QStringLiteral("/usr/local"));
+    const InstalledTree& tree = usrLocal();
     ASSERT_TRUE(tree.isValid()) << qPrintable(tree.log());
     TestUser user(false);
     ASSERT_TRUE(user.isValid());
