@@ -1,22 +1,11 @@
 #include "tests/app/InstalledTree.h"
+#include "tests/common/OrdinaryUser.h"
 
 #include <QDir>
 #include <QFile>
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-namespace {
-
-constexpr uid_t kNobody = 65534;
-
-bool giveToNobody(const QString& path)
-{
-    const QByteArray native = QFile::encodeName(path);
-    return chown(native.constData(), kNobody, kNobody) == 0;
-}
-
-} // namespace
 
 InstalledTree::InstalledTree(const QString& prefix)
     : m_prefix(prefix)
@@ -42,14 +31,14 @@ QString InstalledTree::path(const QString& relative) const
 }
 
 TestUser::TestUser(bool otherThanRoot)
-    : m_asNobody(otherThanRoot && geteuid() == 0)
+    : m_asNobody(otherThanRoot && ordinaryuser::isRoot())
 {
     const QString run = m_dir.path() + QStringLiteral("/run");
     m_valid = m_dir.isValid() && QDir().mkdir(home()) && QDir().mkdir(run);
     chmod(QFile::encodeName(m_dir.path()).constData(), 0755);
     chmod(QFile::encodeName(run).constData(), 0700);
     if (m_asNobody)
-        m_valid = m_valid && giveToNobody(home()) && giveToNobody(run);
+        m_valid = m_valid && ordinaryuser::own(home()) && ordinaryuser::own(run);
 
     m_env = QProcessEnvironment::systemEnvironment();
     for (const char* name : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME", "WAYLAND_DISPLAY", "DISPLAY"})
@@ -74,9 +63,12 @@ void TestUser::prepare(QProcess& process, const QString& program, const QStringL
     process.setProcessEnvironment(m_env);
     process.setWorkingDirectory(home());
     if (m_asNobody) {
+        // The constructor made sure the account exists.
+        const passwd* nobody = ordinaryuser::nobody();
         process.setProgram(QStringLiteral("setpriv"));
-        process.setArguments(QStringList{QStringLiteral("--reuid=65534"), QStringLiteral("--regid=65534"),
-                                         QStringLiteral("--clear-groups"), QStringLiteral("--"), program}
+        process.setArguments(QStringList{QStringLiteral("--reuid=%1").arg(nobody->pw_uid),
+                                         QStringLiteral("--regid=%1").arg(nobody->pw_gid), QStringLiteral("--clear-groups"),
+                                         QStringLiteral("--"), program}
                              + args);
     } else {
         process.setProgram(program);

@@ -4,6 +4,7 @@
 // user with a home of their own.
 #include "tests/app/InstalledTree.h"
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/OrdinaryUser.h"
 #include "tests/common/TestApplication.h"
 
 #include <gtest/gtest.h>
@@ -28,10 +29,7 @@ namespace {
 
 const QString kAppId = QStringLiteral("org.kalvex.Kalvex");
 
-bool isRoot()
-{
-    return geteuid() == 0;
-}
+using ordinaryuser::isRoot;
 
 int modeOf(const QString& path)
 {
@@ -285,7 +283,7 @@ TEST_F(Install, DataFolderThatCannotBeMadeLeavesTheProgramRunningWithoutEvents)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("not a folder");
     }
-    chown(QFile::encodeName(blocker).constData(), 65534, 65534);
+    ordinaryuser::own(blocker);
     user.environment().insert(QStringLiteral("XDG_DATA_HOME"), blocker);
 
     QProcess* p = user.start(tree.path(QStringLiteral("bin/kalvex")));

@@ -2,6 +2,7 @@
 // for, on real folders and the real file system.
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
+#include "tests/common/OrdinaryUser.h"
 
 #include <gtest/gtest.h>
 
@@ -16,12 +17,7 @@
 
 namespace {
 
-constexpr uid_t kNobody = 65534;
-
-bool isRoot()
-{
-    return geteuid() == 0;
-}
+using ordinaryuser::isRoot;
 
 QProcessEnvironment environment(std::initializer_list<std::pair<const char*, const char*>> vars)
 {
@@ -52,8 +48,7 @@ QString othersWritableFolder(const QTemporaryDir& dir)
         return QStringLiteral("/tmp");
     const QString folder = dir.path() + QStringLiteral("/others");
     QDir().mkdir(folder);
-    const QByteArray native = QFile::encodeName(folder);
-    if (chown(native.constData(), kNobody, kNobody) != 0 || chmod(native.constData(), 01777) != 0)
+    if (!ordinaryuser::own(folder) || chmod(QFile::encodeName(folder).constData(), 01777) != 0)
         return {};
     return folder;
 }
