@@ -7,10 +7,10 @@
 #include "app/TrayPopupMenu.h"
 #include "clock/ClockPopupMenu.h"
 #include "tests/app/FormFixture.h"
+#include "tests/common/UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QFile>
@@ -176,24 +176,12 @@ TEST_F(TrayTest, DoubleClickRunsPropertiesOnlyWhileItIsEnabled)
     EXPECT_EQ(properties.count(), 1);
 }
 
-// Stands in for the web browser.
-class Browser : public QObject {
-    Q_OBJECT
-public slots:
-    void openUrl(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
-
 TEST_F(TrayTest, HelpOpensTheUnpackedContentsPageInTheBrowser)
 {
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    UrlRecorder browser;
     TkvxForm form(services());
     form.TrayPopupMenu->HelpItem->trigger();
     form.TrayPopupMenu->HelpItem->trigger(); // again over the pages already there
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     ASSERT_EQ(browser.opened.size(), 2);
     const QString page = browser.opened.first().toLocalFile();
@@ -212,11 +200,9 @@ TEST_F(TrayTest, InstalledHelpPageIsOpenedWhereItIs)
     QFile file(page);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
     file.close();
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    UrlRecorder browser;
     BrowserHelpViewer help(helpFolder.path(), page);
     help.showHelpContext(15);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
 
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened.first().toLocalFile(), page);
@@ -229,11 +215,9 @@ TEST_F(TrayTest, HelpThatCannotBeUnpackedOpensNothing)
     QFile blocker(helpFolder.filePath(QStringLiteral("file")));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    UrlRecorder browser;
     BrowserHelpViewer help(blocker.fileName() + QStringLiteral("/help")); // below a regular file
     EXPECT_FALSE(help.showContents());
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     EXPECT_TRUE(browser.opened.isEmpty());
 }
 
@@ -320,5 +304,3 @@ TEST_F(TrayTest, WithANotificationAreaTheIconEntersItAtOnce)
 }
 
 } // namespace
-
-#include "test_tray.moc"

@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QDesktopServices>
 #include <QFile>
 #include <QFontMetrics>
 #include <QFrame>
@@ -18,6 +17,7 @@
 #include <QTest>
 
 #include "tests/common/TestApplication.h"
+#include "tests/common/UrlRecorder.h"
 
 namespace {
 
@@ -81,16 +81,6 @@ TEST(LinuxSystemInfoTest, ReadsTheRealComputerAndTheFirstOsReleaseThereIs)
     EXPECT_EQ(facts.prettyName, QStringLiteral("Test OS 1"));
     EXPECT_TRUE(LinuxSystemInfo({dir.filePath(QStringLiteral("missing"))}).facts().prettyName.isEmpty());
 }
-
-// Records the addresses the desktop is asked to open.
-class Browser : public QObject {
-    Q_OBJECT
-public slots:
-    void openUrl(const QUrl& url) { opened.append(url); }
-
-public:
-    QList<QUrl> opened;
-};
 
 class AboutFormTest : public ::testing::Test {
 protected:
@@ -160,8 +150,7 @@ TEST_F(AboutFormTest, ClosesWithOkEnterAndTheCloseBox)
 
 TEST_F(AboutFormTest, TheLinkOpensItsAddressAndALongOneIsShortenedOnScreen)
 {
-    Browser browser;
-    QDesktopServices::setUrlHandler(QStringLiteral("file"), &browser, "openUrl");
+    UrlRecorder browser;
     const QUrl deep = QUrl::fromLocalFile(QStringLiteral("/home/someone/.cache/kalvex/help/") + QString(60, 'x')
         + QStringLiteral("/index.html"));
     TAboutForm about(system, deep);
@@ -170,7 +159,6 @@ TEST_F(AboutFormTest, TheLinkOpensItsAddressAndALongOneIsShortenedOnScreen)
     EXPECT_LE(about.MailMeLabel->geometry().right(), 361);
     EXPECT_EQ(about.MailMeLabel->toolTip(), deep.toString());
     QTest::mouseClick(about.MailMeLabel, Qt::LeftButton);
-    QDesktopServices::unsetUrlHandler(QStringLiteral("file"));
     ASSERT_EQ(browser.opened.size(), 1);
     EXPECT_EQ(browser.opened.first(), deep);
 }
@@ -186,5 +174,3 @@ TEST_F(AboutFormTest, EachOpeningReadsTheFactsAfresh)
 }
 
 } // namespace
-
-#include "test_about.moc"
