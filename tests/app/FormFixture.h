@@ -60,6 +60,15 @@ inline void answerNextModal(std::function<void(QWidget*)> answer)
     poll->start();
 }
 
+// The named child widget of a window; a failure when there is none.
+template <typename T>
+T* child(QWidget* window, const char* name)
+{
+    T* found = window->findChild<T*>(QLatin1String(name));
+    EXPECT_NE(found, nullptr) << name;
+    return found;
+}
+
 class NoMessages : public UserMessages {
 public:
     void registryError() override { ++errors; }

@@ -224,14 +224,6 @@ QStringList eventRowsInFile(const QString& folder)
 
 const QDate kDay(2027, 1, 31);
 
-template <typename W>
-W* child(QWidget* dialog, const char* name)
-{
-    auto* widget = dialog->findChild<W*>(QLatin1String(name));
-    EXPECT_NE(widget, nullptr) << name;
-    return widget;
-}
-
 void selectEvent(QWidget* dialog, const EvTable& table, const QString& name)
 {
     auto* grid = child<QTableView>(dialog, "EvGrid");

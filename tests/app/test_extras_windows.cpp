@@ -23,14 +23,6 @@
 
 namespace {
 
-template <typename T>
-T* child(QWidget* dialog, const char* name)
-{
-    T* found = dialog->findChild<T*>(QLatin1String(name));
-    EXPECT_NE(found, nullptr) << name;
-    return found;
-}
-
 class ExtrasWindowsTest : public FormTest {
 protected:
     // The main window and the sticker, made and joined as at start-up.
