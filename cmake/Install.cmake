@@ -45,6 +45,11 @@ add_custom_command(OUTPUT ${kalvex_generated}/changelog.gz
 add_custom_target(kalvex_changelog ALL DEPENDS ${kalvex_generated}/changelog.gz)
 install(FILES ${kalvex_generated}/copyright ${kalvex_generated}/changelog.gz DESTINATION ${CMAKE_INSTALL_DATAROOTDIR}/doc/kalvex)
 
+# Everything the install rules copy out of the build: build this one target
+# before `cmake --install`.
+add_custom_target(kalvex_installables)
+add_dependencies(kalvex_installables kalvex kvxdat kalvex_manpages kalvex_changelog)
+
 # The two desktop entries name the program by the prefix it is installed
 # under, which `cmake --install --prefix` may change, so they are written
 # at install time.

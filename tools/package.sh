@@ -17,7 +17,7 @@ dir=${1:-build/package}
 options=(-DCMAKE_INSTALL_PREFIX=/usr)
 [ -f "$dir/CMakeCache.txt" ] || options+=(-G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALVEX_TESTS=OFF -DKALVEX_BENCH=OFF)
 cmake -S . -B "$dir" "${options[@]}"
-cmake --build "$dir" --target kalvex kvxdat kalvex_manpages kalvex_changelog
+cmake --build "$dir" --target kalvex_installables
 
 out=$(cd "$dir" && pwd)/package
 rm -rf "$out"
