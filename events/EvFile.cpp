@@ -2,8 +2,6 @@
 
 #include "platform/SafeFile.h"
 
-#include <QFileInfo>
-
 namespace {
 
 bool failWith(QString* error, const QString& text)
@@ -66,11 +64,7 @@ bool EvFile::writeBytes(const QString& path, const QByteArray& bytes, QString* e
     }
     // A file that already holds these bytes is left as it is: no
     // replacement, no fsync.
-    // Read through SafeFile so a FIFO or device in its place cannot block.
-    if (const QFileInfo info(path); info.isFile() && info.size() == bytes.size()) {
-        QByteArray current;
-        if (SafeFile::read(path, kMaxFileSize, current, nullptr) == SafeFile::ReadStatus::Ok && current == bytes)
-            return true;
-    }
+    if (SafeFile::holds(path, bytes))
+        return true;
     return SafeFile::write(path, bytes, error);
 }

@@ -109,22 +109,14 @@ bool FileHive::flush()
     if (!m_dirty)
         return true;
     const QByteArray bytes = m_document.toBytes();
-    if (fileHolds(bytes)) {
+    // Compared with the file itself, not the copy last read: another
+    // program may have written it since the key was opened.
+    if (SafeFile::holds(m_path, bytes)) {
         m_diskBytes = bytes;
         m_dirty = false;
         return true;
     }
     return writeFile(bytes);
-}
-
-bool FileHive::fileHolds(const QByteArray& bytes) const
-{
-    // Read through SafeFile so a FIFO or device in its place cannot block.
-    const QFileInfo info(m_path);
-    if (!info.isFile() || info.size() != bytes.size())
-        return false;
-    QByteArray current;
-    return SafeFile::read(m_path, kMaxFileSize, current, nullptr) == SafeFile::ReadStatus::Ok && current == bytes;
 }
 
 bool FileHive::fail(const QString& text)

@@ -37,7 +37,6 @@ public:
 private:
     void load();
     bool writeFile(const QByteArray& bytes);
-    bool fileHolds(const QByteArray& bytes) const;
     bool fail(const QString& text);
 
     QString m_path;

@@ -163,6 +163,12 @@ SafeFile::ReadStatus SafeFile::read(const QString& path, qint64 maxSize, QByteAr
     return ReadStatus::Ok;
 }
 
+bool SafeFile::holds(const QString& path, const QByteArray& bytes)
+{
+    QByteArray current;
+    return read(path, bytes.size(), current) == ReadStatus::Ok && current == bytes;
+}
+
 QString SafeFile::writeTarget(const QString& path, QString* error)
 {
     QString current = path;

@@ -24,6 +24,9 @@ public:
     };
 
     static ReadStatus read(const QString& path, qint64 maxSize, QByteArray& bytes, QString* error = nullptr);
+    // Whether path is a regular file holding exactly bytes; a larger file
+    // is not read, and a FIFO or device is never opened.
+    static bool holds(const QString& path, const QByteArray& bytes);
 
     // Where a write of path would land: path itself when free or a regular
     // file, else the regular file its chain of links ends in. Empty, with
