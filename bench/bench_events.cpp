@@ -165,7 +165,9 @@ int main(int argc, char* argv[])
     const qint64 rssAfter = statusKiB("VmRSS:");
 
     EventStore store(table, temp.path());
-    const Timing save = median(kRuns, [&] { store.SaveEvents(); });
+    // An unchanged table over its own file is not written again, so each
+    // run starts without the file (removed untimed) and really saves.
+    const Timing save = median(kRuns, [&] { store.SaveEvents(); }, [&] { QFile::remove(store.eventFilePath()); });
     const QByteArray bytes = rawRead(store.eventFilePath());
     // LoadEvents as at start-up: into an empty table, made (and the previous
     // one freed) before the clock starts.
