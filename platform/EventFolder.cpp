@@ -1,5 +1,7 @@
 #include "platform/EventFolder.h"
 
+#include "platform/SafeFile.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -84,16 +86,11 @@ QString prepare(const QString& folder)
 {
     if (!isAbsolute(folder))
         return QStringLiteral("no home folder");
-    // Each level on its own, so that every folder this makes is private,
-    // as the XDG rules ask; folders that exist are left as they are.
-    const QStringList parts = folder.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    QString path;
-    for (const QString& part : parts) {
-        path += QLatin1Char('/') + part;
-        const QByteArray native = QFile::encodeName(path);
-        if (mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
-            return QStringLiteral("cannot create %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(errno)));
-    }
+    // Every folder this makes is private, as the XDG rules ask; folders
+    // that exist are left as they are.
+    QString problem;
+    if (!SafeFile::makePrivateFolders(folder, &problem))
+        return problem;
     QString reason;
     if (!isOwnWritableFolder(QFile::encodeName(folder), &reason))
         return reason;

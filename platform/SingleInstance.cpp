@@ -66,7 +66,8 @@ QString SingleInstance::chooseLockFolder(const QByteArray& runtimeDir, const QSt
         passOver(QStringLiteral("XDG_RUNTIME_DIR not used: ") + reason);
     }
     const QString shared = sharedRoot + QStringLiteral("/kalvex-") + QString::number(::getuid());
-    ::mkdir(QFile::encodeName(shared).constData(), 0700);
+    // Failures show in unfitness(), which says why the folder is unusable.
+    SafeFile::makePrivateFolders(shared);
     const QString reason = unfitness(shared);
     if (reason.isEmpty())
         return shared;
