@@ -24,7 +24,7 @@ QString homeFolder(const QProcessEnvironment& env)
 {
     const QString home = env.value(QStringLiteral("HOME"));
     if (isAbsolute(home))
-        return home;
+        return QDir::cleanPath(home);
     const passwd* account = getpwuid(getuid());
     return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
 }
@@ -63,16 +63,19 @@ bool canKeepEvents(const QString& programFolder)
     return !programFolder.isEmpty() && isOwnWritableFolder(QFile::encodeName(programFolder), &reason);
 }
 
+QString xdgFolder(const QProcessEnvironment& env, const QString& variable, const QString& underHome)
+{
+    const QString base = env.value(variable);
+    if (isAbsolute(base))
+        return base;
+    const QString home = homeFolder(env);
+    return home.isEmpty() ? QString() : home + underHome;
+}
+
 QString dataFolder(const QProcessEnvironment& env)
 {
-    QString base = env.value(QStringLiteral("XDG_DATA_HOME"));
-    if (!isAbsolute(base)) {
-        const QString home = homeFolder(env);
-        if (home.isEmpty())
-            return {};
-        base = home + QStringLiteral("/.local/share");
-    }
-    return QDir::cleanPath(base + QStringLiteral("/kalvex"));
+    const QString base = xdgFolder(env, QStringLiteral("XDG_DATA_HOME"), QStringLiteral("/.local/share"));
+    return base.isEmpty() ? QString() : QDir::cleanPath(base + QStringLiteral("/kalvex"));
 }
 
 Choice choose(const QString& programFolder, const QProcessEnvironment& env)

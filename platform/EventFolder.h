@@ -20,6 +20,11 @@ struct Choice {
 // writing. A writable folder of another user is never used.
 bool canKeepEvents(const QString& programFolder);
 
+// $variable (XDG_DATA_HOME, XDG_CONFIG_HOME...) when it is an absolute
+// path, else the home folder followed by underHome ("/.local/share"): $HOME
+// when absolute, else the account's home folder. Empty without either.
+QString xdgFolder(const QProcessEnvironment& env, const QString& variable, const QString& underHome);
+
 // "$XDG_DATA_HOME/kalvex", or "$HOME/.local/share/kalvex" when
 // XDG_DATA_HOME is unset, empty or relative (the XDG rule: ignore it).
 QString dataFolder(const QProcessEnvironment& env);

@@ -1,27 +1,11 @@
 #include "platform/FileHive.h"
 
+#include "platform/EventFolder.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-
-#include <pwd.h>
-#include <unistd.h>
-
-namespace {
-
-// Without HOME (as in some system services) Qt would answer "/"; the
-// password database knows the real home folder.
-QString homeFolder()
-{
-    if (!qEnvironmentVariableIsEmpty("HOME"))
-        return QDir::homePath();
-    const passwd* entry = ::getpwuid(::getuid());
-    return entry && entry->pw_dir ? QFile::decodeName(entry->pw_dir) : QDir::homePath();
-}
-
-} // namespace
 
 FileHive::FileHive(QString path)
     : m_path(std::move(path))
@@ -33,9 +17,11 @@ FileHive::FileHive(QString path)
 
 QString FileHive::defaultPath()
 {
-    QString base = qEnvironmentVariable("XDG_CONFIG_HOME");
-    if (base.isEmpty() || !QDir::isAbsolutePath(base))
-        base = homeFolder() + QStringLiteral("/.config");
+    QString base = EventFolder::xdgFolder(
+        QProcessEnvironment::systemEnvironment(), QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/.config"));
+    // No home folder known at all: Qt's answer, "/".
+    if (base.isEmpty())
+        base = QDir::homePath() + QStringLiteral("/.config");
     return base + QStringLiteral("/kalvex/registry.reg");
 }
 
