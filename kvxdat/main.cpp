@@ -4,6 +4,7 @@
 #include "events/EvFile.h"
 #include "kvxdat/EvJson.h"
 #include "platform/EventFolder.h"
+#include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 
 #include <QCoreApplication>
@@ -78,7 +79,7 @@ int writeFile(const QString& path)
 int printEventFolder()
 {
     const QString folder =
-        EventFolder::choose(QCoreApplication::applicationDirPath(), QProcessEnvironment::systemEnvironment()).folder;
+        EventFolder::choose(programFolder(), QProcessEnvironment::systemEnvironment()).folder;
     if (folder.isEmpty())
         return fail(QStringLiteral("no home folder"));
     std::printf("%s\n", qUtf8Printable(folder));
