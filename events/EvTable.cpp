@@ -228,11 +228,7 @@ bool EvTable::post()
         EvRow& row = m_rows[size_t(m_pos)];
         *row.record = m_buffer;
         row.refreshKeys();
-        if (!fitsAt(m_pos)) {
-            EvRow moved = std::move(row);
-            m_rows.erase(m_rows.begin() + m_pos);
-            m_pos = placeRow(std::move(moved));
-        }
+        m_pos = reposition(m_pos);
     }
     m_state = State::Browse;
     m_modified = false;
@@ -306,14 +302,21 @@ bool EvTable::setOccurrenceAt(int pos, QDate date, QTime time)
         m_buffer.setTime(EvField::EvTime, time);
         m_buffer.setDate(EvField::EvDate, date);
     }
-    if (!fitsAt(pos)) {
-        EvRow taken = std::move(row);
-        m_rows.erase(m_rows.begin() + pos);
-        rowMoved(pos, placeRow(std::move(taken)));
-    }
+    rowMoved(pos, reposition(pos));
     emit dataChanged();
     emit recordsChanged();
     return true;
+}
+
+// Moves the row at pos to its place in the order after its keys changed;
+// returns where it is now.
+int EvTable::reposition(int pos)
+{
+    if (fitsAt(pos))
+        return pos;
+    EvRow taken = std::move(m_rows[size_t(pos)]);
+    m_rows.erase(m_rows.begin() + pos);
+    return placeRow(std::move(taken));
 }
 
 // Keeps the cursor on its row when another row moved from one place to

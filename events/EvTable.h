@@ -166,6 +166,7 @@ private:
     bool hasRow() const { return m_pos >= 0 && m_pos < recordCount(); }
     void checkBrowseMode();
     int placeRow(EvRow row);
+    int reposition(int pos);
     void sortRows();
     bool fitsAt(int pos) const;
     void replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>* ids);
