@@ -26,8 +26,7 @@ bool EventStore::LoadEvents()
 {
     if (m_folder.isEmpty())
         return false;
-    SafeFile::removeStaleTemporaries(eventFilePath());
-    SafeFile::removeStaleTemporaries(snapshotFilePath());
+    SafeFile::removeStaleTemporaries({eventFilePath(), snapshotFilePath()});
     EvRecordList records;
     QString error;
     switch (EvFile::read(eventFilePath(), records, &error)) {

@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QMap>
+#include <QStringList>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -114,6 +116,24 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
     if (::link(from.constData(), to.constData()) == 0)
         return ::unlink(from.constData()) == 0;
     return false;
+}
+
+// The names write() gives its temporary files for fileName: mkostemp
+// replaces XXXXXX with six letters and digits.
+QString temporaryPattern(const QString& fileName)
+{
+    return QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName));
+}
+
+// The same as a QDir name filter, to narrow the listing; empty when
+// fileName holds a wildcard character of its own.
+QString temporaryFilter(const QString& fileName)
+{
+    for (const QChar c : {u'*', u'?', u'[', u']'}) {
+        if (fileName.contains(c))
+            return {};
+    }
+    return QLatin1Char('.') + fileName + QStringLiteral(".??????");
 }
 
 } // namespace
@@ -273,33 +293,51 @@ QString SafeFile::moveAside(const QString& path, QString* error)
     return {};
 }
 
-QString SafeFile::temporaryPattern(const QString& fileName)
+int SafeFile::removeStaleTemporaries(const QStringList& paths)
 {
-    // mkostemp replaces XXXXXX with six letters and digits.
-    return QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName));
+    // Each folder is listed once, for the temporaries of all its targets.
+    QMap<QString, QStringList> namesByFolder;
+    for (const QString& path : paths) {
+        QString target = writeTarget(path);
+        if (target.isEmpty())
+            target = path;
+        const QFileInfo info(target);
+        QStringList& names = namesByFolder[info.absolutePath()];
+        if (!names.contains(info.fileName()))
+            names.append(info.fileName());
+    }
+    const time_t now = ::time(nullptr);
+    int removed = 0;
+    for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
+        QStringList patterns;
+        QStringList filters;
+        for (const QString& name : it.value()) {
+            patterns.append(temporaryPattern(name));
+            filters.append(temporaryFilter(name));
+        }
+        const QRegularExpression ours(patterns.join(QLatin1Char('|')));
+        QDir folder(it.key());
+        // A name with wildcard characters would not match its own filter;
+        // the pattern alone decides then.
+        if (!filters.contains(QString()))
+            folder.setNameFilters(filters);
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
+            if (!ours.match(name).hasMatch())
+                continue;
+            const QByteArray file = encoded(folder.filePath(name));
+            struct stat st {};
+            if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+                continue;
+            if (now - st.st_mtime < kStaleSeconds)
+                continue;
+            if (::unlink(file.constData()) == 0)
+                ++removed;
+        }
+    }
+    return removed;
 }
 
 int SafeFile::removeStaleTemporaries(const QString& path)
 {
-    QString target = writeTarget(path);
-    if (target.isEmpty())
-        target = path;
-    const QFileInfo info(target);
-    const QRegularExpression ours(temporaryPattern(info.fileName()));
-    const QDir folder(info.absolutePath());
-    const time_t now = ::time(nullptr);
-    int removed = 0;
-    for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-        if (!ours.match(name).hasMatch())
-            continue;
-        const QByteArray file = encoded(folder.filePath(name));
-        struct stat st {};
-        if (::lstat(file.constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            continue;
-        if (now - st.st_mtime < kStaleSeconds)
-            continue;
-        if (::unlink(file.constData()) == 0)
-            ++removed;
-    }
-    return removed;
+    return removeStaleTemporaries(QStringList {path});
 }

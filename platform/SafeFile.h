@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 // Reading and replacing the program's own files (the event file, its
 // snapshot, the settings hive) so that an odd file in their place can
@@ -46,11 +47,11 @@ public:
     // Returns the new name, or an empty text with the reason in error.
     static QString moveAside(const QString& path, QString* error = nullptr);
 
-    // Removes the temporary files that writes of path left behind when the
-    // program died during a save: only names of our own pattern, only
-    // regular files owned by this user, only ones older than a minute (a
-    // save in progress elsewhere is never touched). Returns how many went.
+    // Removes the temporary files that writes of these paths left behind
+    // when the program died during a save: only names of our own pattern,
+    // only regular files owned by this user, only ones older than a minute
+    // (a save in progress elsewhere is never touched). Each folder is
+    // listed once. Returns how many went.
+    static int removeStaleTemporaries(const QStringList& paths);
     static int removeStaleTemporaries(const QString& path);
-    // The pattern's regular expression for path's file name.
-    static QString temporaryPattern(const QString& fileName);
 };
