@@ -37,17 +37,6 @@ EvFile::ReadStatus EvFile::read(const QString& path, EvRecordList& records, QStr
     return ReadStatus::Ok;
 }
 
-EvFile::ReadStatus EvFile::read(const QString& path, std::vector<EvRecord>& records, QString* error)
-{
-    records.clear();
-    EvRecordList list;
-    const ReadStatus status = read(path, list, error);
-    records.reserve(list.size());
-    for (auto& record : list)
-        records.push_back(std::move(*record));
-    return status;
-}
-
 bool EvFile::write(const QString& path, const std::vector<const EvRecord*>& records, QString* error)
 {
     return writeBytes(path, EvFileCodec::encode(records), error);

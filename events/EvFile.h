@@ -29,7 +29,6 @@ public:
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
 
     static ReadStatus read(const QString& path, EvRecordList& records, QString* error = nullptr);
-    static ReadStatus read(const QString& path, std::vector<EvRecord>& records, QString* error = nullptr);
     // Refuses to write more than kMaxFileSize bytes, which no reader would
     // take back.
     static bool write(const QString& path, const std::vector<const EvRecord*>& records, QString* error = nullptr);

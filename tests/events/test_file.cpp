@@ -234,15 +234,15 @@ TEST_F(EventFileOnDisk, WritesAtomicallyAndReadsBack)
     ASSERT_TRUE(EvFile::write(file, pointers(records))); // replacing an existing file
     // No temporary file is left beside it.
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList({"kalvex.dat"}));
-    std::vector<EvRecord> back;
+    EvRecordList back;
     ASSERT_EQ(EvFile::read(file, back), EvFile::ReadStatus::Ok);
     ASSERT_EQ(back.size(), records.size());
-    EXPECT_TRUE(back[0] == records[0]);
+    EXPECT_TRUE(*back[0] == records[0]);
 }
 
 TEST_F(EventFileOnDisk, TellsMissingFromDamaged)
 {
-    std::vector<EvRecord> records;
+    EvRecordList records;
     QString error;
     EXPECT_EQ(EvFile::read(path("missing.dat"), records, &error), EvFile::ReadStatus::Missing);
     EXPECT_TRUE(error.contains("missing.dat"));

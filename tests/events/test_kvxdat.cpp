@@ -101,12 +101,12 @@ TEST_F(Kvxdat, WriteThenDumpKeepsEveryValue)
     EXPECT_EQ(out.at(1).toObject().value("EvTime").toString(), "23:59:59.999");
 
     // The program itself reads what the tool wrote.
-    std::vector<EvRecord> records;
+    EvRecordList records;
     ASSERT_EQ(EvFile::read(file, records), EvFile::ReadStatus::Ok);
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0].asDate(EvField::EvDate), QDate(2024, 2, 29));
-    EXPECT_TRUE(records[0].text(EvField::EvMMBody).contains("\n\n\"quoted\"\t"));
-    EXPECT_TRUE(records[2].isBlank());
+    EXPECT_EQ(records[0]->asDate(EvField::EvDate), QDate(2024, 2, 29));
+    EXPECT_TRUE(records[0]->text(EvField::EvMMBody).contains("\n\n\"quoted\"\t"));
+    EXPECT_TRUE(records[2]->isBlank());
 }
 
 TEST_F(Kvxdat, RefusesBadInputWithoutTouchingTheFile)

@@ -180,10 +180,10 @@ TEST_F(Store, SnapshotHoldsTheTableAsItWasWhenTaken)
     addEvent(table, "a");
     ASSERT_TRUE(store.SaveEventsSnapshot());
     addEvent(table, "b"); // a wizard that appends after the snapshot
-    std::vector<EvRecord> snapshot;
+    EvRecordList snapshot;
     ASSERT_EQ(EvFile::read(path("kb.dat"), snapshot), EvFile::ReadStatus::Ok);
     ASSERT_EQ(snapshot.size(), 1u);
-    EXPECT_EQ(snapshot[0].text(EvField::EvName), "a");
+    EXPECT_EQ(snapshot[0]->text(EvField::EvName), "a");
     EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
 }
 

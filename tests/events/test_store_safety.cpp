@@ -142,7 +142,7 @@ TEST(StoreSafety, WhatCannotBeLoadedSurvivesTheNextSave)
             return store.SaveEvents();
         }));
 
-        std::vector<EvRecord> now;
+        EvRecordList now;
         ASSERT_EQ(EvFile::read(file, now), EvFile::ReadStatus::Ok);
         EXPECT_EQ(int(now.size()), std::max(v.loaded, 0) + 1);
         const QStringList copies = damagedCopies(dir.path());
