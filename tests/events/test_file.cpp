@@ -1,5 +1,6 @@
 #include "events/EvFile.h"
 #include "events/EvFileCodec.h"
+#include "tests/common/FileContents.h"
 #include "tests/events/FileBuilder.h"
 #include "tests/events/QtPrinters.h"
 
@@ -269,12 +270,6 @@ TEST_F(EventFileOnDisk, WriteIntoAFolderThatCannotExistFails)
 } // namespace
 
 namespace {
-
-ino_t inodeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
 
 // Replacing means a new inode; an identical save keeps the old one.
 TEST(EvFileWrite, AFileHoldingTheSameBytesIsNotReplaced)

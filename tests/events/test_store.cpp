@@ -1,6 +1,7 @@
 #include "events/EvFile.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
+#include "tests/common/FileContents.h"
 #include "tests/events/QtPrinters.h"
 #include "tests/events/TableFixture.h"
 
@@ -16,19 +17,6 @@
 using namespace tablefixture;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void writeBytes(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-}
 
 // Collects the warnings a piece of code sends to standard error.
 class WarningCatcher {
@@ -126,7 +114,7 @@ TEST_F(Store, DamagedFileLoadsAsNoEvents)
     addEvent(table, "x");
     ASSERT_TRUE(store.SaveEvents());
     QByteArray bytes = contents(path("kalvex.dat"));
-    writeBytes(path("kalvex.dat"), bytes.left(bytes.size() - 3));
+    ASSERT_TRUE(put(path("kalvex.dat"), bytes.left(bytes.size() - 3)));
     WarningCatcher catcher;
     EXPECT_FALSE(store.LoadEvents());
     EXPECT_TRUE(table.isEmpty());
@@ -170,7 +158,7 @@ TEST_F(Store, RestoreWithoutAUsableSnapshotKeepsTheEdits)
     EXPECT_EQ(store.RestoreEventsSnapshot(), 2);
     EXPECT_EQ(names(table), std::vector<QString>({"added", "edited"}));
 
-    writeBytes(path("kb.dat"), "not an event file");
+    ASSERT_TRUE(put(path("kb.dat"), "not an event file"));
     EXPECT_EQ(store.RestoreEventsSnapshot(), 2);
     EXPECT_EQ(names(table), std::vector<QString>({"added", "edited"}));
 }
@@ -223,7 +211,7 @@ TEST_F(Store, RestoreNeverBringsBackASnapshotOlderThanTheLastOpening)
 TEST_F(Store, SaveIntoAFolderThatCannotBeWrittenDoesNothingQuietly)
 {
     // The folder's path leads through a regular file.
-    writeBytes(path("blocker"), "x");
+    ASSERT_TRUE(put(path("blocker"), "x"));
     EventStore blocked(table, path("blocker/sub"));
     addEvent(table, "in memory");
     WarningCatcher catcher;
@@ -274,7 +262,7 @@ TEST_F(Store, WithoutAFolderNothingIsReadOrWritten)
 {
     const QString previous = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(dir.path()));
-    writeBytes(path("kalvex.dat"), contents(path("none"))); // an empty file in the working folder
+    ASSERT_TRUE(put(path("kalvex.dat"), contents(path("none")))); // an empty file in the working folder
     EventStore nowhere(table, QString());
     addEvent(table, "in memory");
     {

@@ -4,6 +4,7 @@
 #include "events/EvFile.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
+#include "tests/common/FileContents.h"
 #include "tests/common/OrdinaryUser.h"
 #include "tests/events/FileBuilder.h"
 #include "tests/events/TableFixture.h"
@@ -22,18 +23,6 @@
 using namespace tablefixture;
 
 namespace {
-
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 QByteArray twoEvents()
 {

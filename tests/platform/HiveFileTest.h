@@ -2,6 +2,7 @@
 
 // Helpers shared by the hive-file tests.
 #include "platform/RegistryValue.h"
+#include "tests/common/FileContents.h"
 
 #include <QFile>
 #include <QString>
@@ -37,12 +38,6 @@ inline RegistryValue dword(quint32 number)
     for (int i = 0; i < 4; ++i)
         data[i] = char((number >> (8 * i)) & 0xFF);
     return RegistryValue{RegType::DWord, data};
-}
-
-inline mode_t modeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? (info.st_mode & 0777) : 0;
 }
 
 class FileHiveTest : public ::testing::Test {

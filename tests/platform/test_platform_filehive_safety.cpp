@@ -218,12 +218,6 @@ TEST(FileHivePath, WithoutHomeUsesTheAccountsHomeFolder)
 
 namespace {
 
-ino_t inodeOf(const QString& path)
-{
-    struct stat info {};
-    return ::stat(QFile::encodeName(path).constData(), &info) == 0 ? info.st_ino : 0;
-}
-
 // A save that would write what the file holds leaves the file alone (no
 // replacement, no fsync); a real change replaces it.
 TEST_F(FileHiveTest, AnIdenticalSaveIsSkipped)

@@ -2,6 +2,7 @@
 // their place: FIFOs, devices, links, files that are too large, and the
 // leftovers of a crash.
 #include "platform/SafeFile.h"
+#include "tests/common/FileContents.h"
 #include "tests/common/OrdinaryUser.h"
 
 #include <QDateTime>
@@ -24,28 +25,10 @@
 
 namespace {
 
-QByteArray contents(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool put(const QString& path, const QByteArray& bytes)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 mode_t fileType(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
-}
-
-mode_t permissions(const QString& path)
-{
-    struct stat st {};
-    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & 0777) : 0;
 }
 
 bool makeFifo(const QString& path)
@@ -152,7 +135,7 @@ TEST_F(SafeFileTest, NewFilesArePrivateAndStricterModesAreKept)
 {
     const mode_t oldMask = ::umask(022);
     ASSERT_TRUE(SafeFile::write(path("new"), "x"));
-    EXPECT_EQ(permissions(path("new")), mode_t(0600));
+    EXPECT_EQ(modeOf(path("new")), mode_t(0600));
     const struct {
         mode_t before;
         mode_t after;
@@ -162,7 +145,7 @@ TEST_F(SafeFileTest, NewFilesArePrivateAndStricterModesAreKept)
         ASSERT_TRUE(put(path("old"), "x"));
         ASSERT_EQ(::chmod(QFile::encodeName(path("old")).constData(), c.before), 0);
         ASSERT_TRUE(SafeFile::write(path("old"), "y"));
-        EXPECT_EQ(permissions(path("old")), c.after);
+        EXPECT_EQ(modeOf(path("old")), c.after);
     }
     ::umask(oldMask);
 }
