@@ -1,7 +1,5 @@
 #include "platform/LocalTimeLine.h"
 
-#include <QTimeZone>
-
 #include <algorithm>
 
 namespace {
@@ -14,10 +12,9 @@ QDateTime utc(qint64 ms)
     return QDateTime::fromMSecsSinceEpoch(ms, Qt::UTC);
 }
 
-// Read afresh each time: the system zone follows TZ and /etc/localtime.
-QTimeZone systemZone()
+qint64 offsetMsAt(qint64 utcMs, const QTimeZone& zone)
 {
-    return QTimeZone::systemTimeZone();
+    return qint64(LocalTimeLine::offsetSecondsAt(utcMs, zone)) * 1000;
 }
 
 } // namespace
@@ -29,24 +26,33 @@ qint64 LocalTimeLine::localMs(QDate date, QTime time)
 
 qint64 LocalTimeLine::localMsAt(qint64 utcMs)
 {
-    return utcMs + qint64(offsetSecondsAt(utcMs)) * 1000;
+    return utcMs + offsetMsAt(utcMs, systemZone());
 }
 
 int LocalTimeLine::offsetSecondsAt(qint64 utcMs)
 {
-    const QTimeZone zone = systemZone();
+    return offsetSecondsAt(utcMs, systemZone());
+}
+
+int LocalTimeLine::offsetSecondsAt(qint64 utcMs, const QTimeZone& zone)
+{
     return zone.isValid() ? zone.offsetFromUtc(utc(utcMs)) : 0;
 }
 
 std::vector<qint64> LocalTimeLine::instantsOf(qint64 local)
 {
+    return instantsOf(local, systemZone());
+}
+
+std::vector<qint64> LocalTimeLine::instantsOf(qint64 local, const QTimeZone& zone)
+{
     // The offsets in force a day either side cover any change near `local`;
     // the one at `local` read as UTC covers two changes within a day.
     std::vector<qint64> found;
     for (const qint64 probe : {local - kMsPerDay, local, local + kMsPerDay}) {
-        const qint64 offsetMs = qint64(offsetSecondsAt(probe)) * 1000;
+        const qint64 offsetMs = offsetMsAt(probe, zone);
         const qint64 candidate = local - offsetMs;
-        if (qint64(offsetSecondsAt(candidate)) * 1000 == offsetMs
+        if (offsetMsAt(candidate, zone) == offsetMs
             && std::find(found.begin(), found.end(), candidate) == found.end())
             found.push_back(candidate);
     }
@@ -56,21 +62,25 @@ std::vector<qint64> LocalTimeLine::instantsOf(qint64 local)
 
 qint64 LocalTimeLine::firstInstantReaching(qint64 local)
 {
-    const std::vector<qint64> instants = instantsOf(local);
+    return firstInstantReaching(local, systemZone());
+}
+
+qint64 LocalTimeLine::firstInstantReaching(qint64 local, const QTimeZone& zone)
+{
+    const std::vector<qint64> instants = instantsOf(local, zone);
     if (!instants.empty())
         return instants.front();
     // In a gap: the readings before the change are all earlier, those after
     // it all later, so the change itself is the first instant that reaches.
-    const qint64 before = local - qint64(offsetSecondsAt(local - kMsPerDay)) * 1000;
-    const QTimeZone zone = systemZone();
+    const qint64 before = local - offsetMsAt(local - kMsPerDay, zone);
     const QTimeZone::OffsetData change = zone.previousTransition(utc(before + 1));
     return change.atUtc.isValid() ? change.atUtc.toMSecsSinceEpoch() : before;
 }
 
 qint64 LocalTimeLine::highestLocalUpTo(qint64 utcMs)
 {
-    qint64 highest = localMsAt(utcMs);
     const QTimeZone zone = systemZone();
+    qint64 highest = utcMs + offsetMsAt(utcMs, zone);
     if (!zone.isValid())
         return highest;
     // Only a change back within the last day can have shown later readings.
@@ -78,7 +88,7 @@ qint64 LocalTimeLine::highestLocalUpTo(qint64 utcMs)
     if (change.atUtc.isValid()) {
         const qint64 at = change.atUtc.toMSecsSinceEpoch();
         if (utcMs - at < kMsPerDay) {
-            const qint64 lastBefore = at - 1 + qint64(offsetSecondsAt(at - 1)) * 1000;
+            const qint64 lastBefore = at - 1 + offsetMsAt(at - 1, zone);
             highest = std::max(highest, lastBefore);
         }
     }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QTime>
+#include <QTimeZone>
 #include <QtGlobal>
 
 #include <vector>
@@ -35,4 +36,12 @@ public:
     // The next change of the UTC offset after `utcMs`, or -1 when none is
     // known.
     static qint64 nextTransitionAfter(qint64 utcMs);
+
+    // The system's zone, read afresh: it follows TZ and /etc/localtime. A
+    // caller that asks many questions at one moment reads it once and passes
+    // it to the forms below, which answer for that zone.
+    static QTimeZone systemZone() { return QTimeZone::systemTimeZone(); }
+    static int offsetSecondsAt(qint64 utcMs, const QTimeZone& zone);
+    static std::vector<qint64> instantsOf(qint64 local, const QTimeZone& zone);
+    static qint64 firstInstantReaching(qint64 local, const QTimeZone& zone);
 };

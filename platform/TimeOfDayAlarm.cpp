@@ -53,13 +53,18 @@ bool TimeOfDayAlarm::check(qint64 nowUtc)
 // the change, so three dates ahead always hold an answer.
 qint64 TimeOfDayAlarm::nextInstantOf(QTime time, qint64 afterUtc)
 {
+    return nextInstantOf(time, afterUtc, LocalTimeLine::systemZone());
+}
+
+qint64 TimeOfDayAlarm::nextInstantOf(QTime time, qint64 afterUtc, const QTimeZone& zone)
+{
     const QDate today = LocalTimeLine::localDateTime(afterUtc).date();
     qint64 best = std::numeric_limits<qint64>::max();
     for (int day = -1; day <= 3; ++day) {
         const qint64 local = LocalTimeLine::localMs(today.addDays(day), time);
-        std::vector<qint64> instants = LocalTimeLine::instantsOf(local);
+        std::vector<qint64> instants = LocalTimeLine::instantsOf(local, zone);
         if (instants.empty())
-            instants.push_back(LocalTimeLine::firstInstantReaching(local));
+            instants.push_back(LocalTimeLine::firstInstantReaching(local, zone));
         for (const qint64 instant : instants) {
             if (instant > afterUtc && instant < best)
                 best = instant;

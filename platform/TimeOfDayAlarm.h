@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QTime>
+#include <QTimeZone>
 #include <QtGlobal>
 
 // The alarm of a time-of-day clock, as a pure function of the observed
@@ -52,6 +53,8 @@ public:
     // The first instant after `afterUtc` at which the local clock reaches
     // `time`.
     static qint64 nextInstantOf(QTime time, qint64 afterUtc);
+    // The same in `zone`, for a caller that already read the system's zone.
+    static qint64 nextInstantOf(QTime time, qint64 afterUtc, const QTimeZone& zone);
 
     QString errorString() const { return m_error; }
 

@@ -1,6 +1,7 @@
 #include "scheduler/FiringLedger.h"
 
 #include "events/EvRecord.h"
+#include "platform/LocalTimeLine.h"
 
 void FiringLedger::place(quint64 id, const ZonedRecurrence::Placed& placed, qint64 floor)
 {
@@ -16,12 +17,17 @@ void FiringLedger::place(quint64 id, const ZonedRecurrence::Placed& placed, qint
 
 qint64 FiringLedger::instantOf(quint64 id, qint32 day, qint32 ms) const
 {
+    return instantOf(id, day, ms, LocalTimeLine::systemZone());
+}
+
+qint64 FiringLedger::instantOf(quint64 id, qint32 day, qint32 ms, const QTimeZone& zone) const
+{
     if (!m_placed.empty()) {
         const auto found = m_placed.find(id);
         if (found != m_placed.end() && found->second.day == day && found->second.ms == ms)
             return found->second.utc;
     }
-    return ZonedRecurrence::instantOf({ EvRecord::dateOfDay(day), QTime::fromMSecsSinceStartOfDay(ms) });
+    return ZonedRecurrence::instantOf({ EvRecord::dateOfDay(day), QTime::fromMSecsSinceStartOfDay(ms) }, zone);
 }
 
 bool FiringLedger::isPlaced(quint64 id, qint32 day, qint32 ms) const

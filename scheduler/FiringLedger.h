@@ -54,6 +54,8 @@ public:
     bool hasPlaced() const { return !m_placed.empty(); }
     // The instant of the record's occurrence at `day`/`ms` (table keys).
     qint64 instantOf(quint64 id, qint32 day, qint32 ms) const;
+    // The same, reading an unplaced occurrence in `zone`.
+    qint64 instantOf(quint64 id, qint32 day, qint32 ms, const QTimeZone& zone) const;
     // Whether the record has a placed instant for this date and time, and
     // so may fall due although its local reading says otherwise.
     bool isPlaced(quint64 id, qint32 day, qint32 ms) const;

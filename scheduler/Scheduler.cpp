@@ -265,6 +265,7 @@ std::vector<Scheduler::Due> Scheduler::dueEvents(qint64 nowUtc) const
     const qint64 low = shownSecond(m_ledger.settled());
     const qint64 high = shownSecond(nowUtc);
     const bool placed = m_ledger.hasPlaced();
+    const QTimeZone zone = LocalTimeLine::systemZone();
     if (high > low) {
         const qint32 lowDay = dayOfSecond(low);
         const qint32 highDay = dayOfSecond(high);
@@ -279,7 +280,7 @@ std::vector<Scheduler::Due> Scheduler::dueEvents(qint64 nowUtc) const
             const quint64 id = m_table.idAt(pos);
             if (placed && m_ledger.isPlaced(id, day, ms))
                 continue;
-            found.push_back({ pos, { id, day, ms, m_ledger.instantOf(id, day, ms) } });
+            found.push_back({ pos, { id, day, ms, m_ledger.instantOf(id, day, ms, zone) } });
         }
     }
     m_ledger.forEachPlaced([&](quint64 id, qint32 day, qint32 ms, qint64 utc, qint64 floor) {
@@ -478,10 +479,11 @@ void Scheduler::pullBackAfterSetBack(qint64 nowUtc, qint64 jumpMs)
     const OwnWrites own(m_writing);
     settleEdit();
     std::vector<std::pair<quint64, RecordChange>> moves;
+    const QTimeZone zone = LocalTimeLine::systemZone();
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
         if (!m_table.recursAt(pos))
             continue;
-        const qint64 utc = instantAt(pos);
+        const qint64 utc = instantAt(pos, zone);
         const qint64 bound = std::max(nowUtc, utc + jumpMs - 1);
         const RecordChange change = EventRecurrence(m_table.recordAt(pos)).pullBack(bound, utc);
         if (change.kind == RecordChange::Kind::Move)
@@ -496,7 +498,12 @@ void Scheduler::pullBackAfterSetBack(qint64 nowUtc, qint64 jumpMs)
 
 qint64 Scheduler::instantAt(int pos) const
 {
-    return m_ledger.instantOf(m_table.idAt(pos), m_table.dateKeyAt(pos), m_table.timeKeyAt(pos));
+    return instantAt(pos, LocalTimeLine::systemZone());
+}
+
+qint64 Scheduler::instantAt(int pos, const QTimeZone& zone) const
+{
+    return m_ledger.instantOf(m_table.idAt(pos), m_table.dateKeyAt(pos), m_table.timeKeyAt(pos), zone);
 }
 
 // ---- completion and the passes ------------------------------------------
@@ -553,12 +560,13 @@ void Scheduler::CatchUpEvents()
     RecordChangeBatch batch;
     std::vector<std::pair<quint64, RecordChange>> moves;
     const qint64 shown = shownSecond(nowUtc);
+    const QTimeZone zone = LocalTimeLine::systemZone();
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
         // Most records are not yet due or do not recur: settle those on the
         // date and time kept in the row before reading the record.
         if (!m_table.recursAt(pos) || localSecond(m_table.dateKeyAt(pos), m_table.timeKeyAt(pos)) > shown)
             continue;
-        const RecordChange change = EventRecurrence(m_table.recordAt(pos)).catchUp(nowUtc, instantAt(pos));
+        const RecordChange change = EventRecurrence(m_table.recordAt(pos)).catchUp(nowUtc, instantAt(pos, zone));
         batch.add(pos, m_table.idAt(pos), change);
         if (change.kind == RecordChange::Kind::Move)
             moves.push_back({ m_table.idAt(pos), change });
@@ -579,6 +587,7 @@ void Scheduler::RunStartupEvents()
     const qint32 nowMs = now.time().msecsSinceStartOfDay();
     RecordChangeBatch batch;
     std::vector<QString> shown;
+    const QTimeZone zone = LocalTimeLine::systemZone();
     for (int pos = 0; pos < m_table.recordCount(); ++pos) {
         if (m_table.dateKeyAt(pos) != today)
             continue;
@@ -592,7 +601,7 @@ void Scheduler::RunStartupEvents()
             shown.push_back(record.text(EvField::EvName));
         // A window that has passed loses today's message.
         if (open || nowMs > end)
-            batch.add(pos, m_table.idAt(pos), EventRecurrence(record).completion(instantAt(pos)));
+            batch.add(pos, m_table.idAt(pos), EventRecurrence(record).completion(instantAt(pos, zone)));
     }
     bool firstSoundPending = true;
     for (const QString& name : shown) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 class EvRecord;
+class QTimeZone;
 class EvTable;
 class EventActions;
 class RecordChangeBatch;
@@ -126,6 +127,7 @@ private:
     void saveEvents();
     void pullBackAfterSetBack(qint64 nowUtc, qint64 jumpMs);
     qint64 instantAt(int pos) const;
+    qint64 instantAt(int pos, const QTimeZone& zone) const;
 
     void settleEdit();
     void finishPass(const RecordChangeBatch& batch);

@@ -36,7 +36,12 @@ bool noChangeBetween(qint64 from, qint64 to)
 
 qint64 ZonedRecurrence::instantOf(const Occurrence& occurrence)
 {
-    return LocalTimeLine::firstInstantReaching(LocalTimeLine::localMs(occurrence.date, occurrence.time));
+    return instantOf(occurrence, LocalTimeLine::systemZone());
+}
+
+qint64 ZonedRecurrence::instantOf(const Occurrence& occurrence, const QTimeZone& zone)
+{
+    return LocalTimeLine::firstInstantReaching(LocalTimeLine::localMs(occurrence.date, occurrence.time), zone);
 }
 
 ZonedRecurrence::Placed ZonedRecurrence::placeAt(qint64 utc)

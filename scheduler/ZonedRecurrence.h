@@ -3,6 +3,7 @@
 #include "scheduler/Occurrence.h"
 #include "scheduler/RecurrenceStep.h"
 
+#include <QTimeZone>
 #include <QtGlobal>
 
 // Recurrence in the system's time zone, where a day is not always 24 hours.
@@ -25,6 +26,7 @@ public:
     // The instant an event dated `occurrence` falls due at, when nothing
     // more is known: the first instant at which the local clock reaches it.
     static qint64 instantOf(const Occurrence& occurrence);
+    static qint64 instantOf(const Occurrence& occurrence, const QTimeZone& zone);
     static Placed place(const Occurrence& occurrence) { return { occurrence, instantOf(occurrence) }; }
     static Placed placeAt(qint64 utc);
 
