@@ -52,7 +52,11 @@ void Chimes::kvxCheckDing()
     const int nextHour = (hour + 1) % 24;
 
     const std::array<bool, 3> enabled = {m_settings.Ding15, m_settings.Ding30, m_settings.Ding1h};
-    m_dingAlarm.setEnabled(m_settings.Ding15 || m_settings.Ding30 || m_settings.Ding1h);
+    // Each row holds every kind, so any chime switched on finds its point.
+    if (!m_settings.Ding15 && !m_settings.Ding30 && !m_settings.Ding1h) {
+        m_dingAlarm.setEnabled(false);
+        return;
+    }
 
     for (const Candidate& candidate : kCandidates[now.minute() / 15]) {
         if (enabled[candidate.kind]) {
@@ -137,9 +141,7 @@ std::optional<int> Chimes::pointAt(QTime time) const
 
 void Chimes::armAlarm(int hour, int minute, int kind)
 {
-    m_dingAlarm.setHour(hour);
-    m_dingAlarm.setMinute(minute);
-    m_dingAlarm.setSecond(0);
+    m_dingAlarm.arm(QTime(hour, minute));
     m_chimeKind = kind;
 }
 

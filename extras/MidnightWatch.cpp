@@ -2,13 +2,12 @@
 
 #include "platform/TimeOfDayClock.h"
 
+#include <QTime>
+
 MidnightWatch::MidnightWatch(TimeOfDayClock& clock, QObject* parent)
     : QObject(parent)
 {
-    clock.setHour(0);
-    clock.setMinute(0);
-    clock.setSecond(0);
-    clock.setEnabled(true);
+    clock.arm(QTime(0, 0));
     connect(&clock, &TimeOfDayClock::alarm, this, &MidnightWatch::dayMayHaveChanged);
     connect(&clock, &TimeOfDayClock::timeJumped, this, &MidnightWatch::dayMayHaveChanged);
 }

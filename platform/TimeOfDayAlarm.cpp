@@ -33,6 +33,31 @@ bool TimeOfDayAlarm::setSecond(int second, qint64 nowUtc)
     return true;
 }
 
+bool TimeOfDayAlarm::arm(QTime time, qint64 nowUtc)
+{
+    if (!acceptTime(time.hour(), time.minute(), time.second()))
+        return false;
+    m_enabled = true;
+    rebase(nowUtc);
+    return true;
+}
+
+// Takes the parts only when all are in range; an invalid QTime has -1 in
+// each, rejected as its hour.
+bool TimeOfDayAlarm::acceptTime(int hour, int minute, int second)
+{
+    if (hour < 0 || hour > 23)
+        return reject(QStringLiteral("hour"), hour, 23);
+    if (minute < 0 || minute > 59)
+        return reject(QStringLiteral("minute"), minute, 59);
+    if (second < 0 || second > 59)
+        return reject(QStringLiteral("second"), second, 59);
+    m_hour = hour;
+    m_minute = minute;
+    m_second = second;
+    return true;
+}
+
 void TimeOfDayAlarm::setEnabled(bool enabled, qint64 nowUtc)
 {
     if (enabled && !m_enabled)

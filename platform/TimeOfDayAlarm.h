@@ -32,6 +32,9 @@ public:
     bool setHour(int hour, qint64 nowUtc);
     bool setMinute(int minute, qint64 nowUtc);
     bool setSecond(int second, qint64 nowUtc);
+    // Sets all three parts and switches on, arming once; nothing changes
+    // when a part is out of range.
+    bool arm(QTime time, qint64 nowUtc);
 
     int hour() const { return m_hour; }
     int minute() const { return m_minute; }
@@ -61,6 +64,7 @@ public:
 private:
     qint64 nextAfter(qint64 nowUtc) const { return nextInstantOf(alarmTime(), nowUtc); }
     bool reject(const QString& part, int value, int highest);
+    bool acceptTime(int hour, int minute, int second);
 
     int m_hour = 0;
     int m_minute = 0;

@@ -86,6 +86,13 @@ void TimeOfDayClock::setEnabled(bool enabled)
     testSoon();
 }
 
+bool TimeOfDayClock::arm(QTime time)
+{
+    const bool ok = m_alarm.arm(time, m_time.now().toMSecsSinceEpoch());
+    testSoon();
+    return ok;
+}
+
 void TimeOfDayClock::setTicks(Ticks ticks)
 {
     m_ticks = ticks;

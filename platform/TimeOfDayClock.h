@@ -68,6 +68,9 @@ public:
     QString errorString() const { return m_alarm.errorString(); }
 
     void setEnabled(bool enabled);
+    // Switches the alarm on at `time`: the setters' work with one arming
+    // and one test. False and a text in errorString() for an invalid time.
+    bool arm(QTime time);
     bool isEnabled() const { return m_alarm.isEnabled(); }
 
     void setTicks(Ticks ticks);

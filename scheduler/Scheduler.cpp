@@ -234,10 +234,7 @@ void Scheduler::tableChanged()
 
 void Scheduler::armAlarm(QTime time)
 {
-    m_alarmClock.setEnabled(true);
-    m_alarmClock.setHour(time.hour());
-    m_alarmClock.setMinute(time.minute());
-    m_alarmClock.setSecond(time.second());
+    m_alarmClock.arm(time);
 }
 
 // ---- firing -------------------------------------------------------------

@@ -274,6 +274,25 @@ TEST_F(TimeOfDayClockTest, SettersNeverEmitButTheLoopTestsSoon)
     EXPECT_EQ(m_fired.size(), 1u);
 }
 
+TEST_F(TimeOfDayClockTest, ArmSetsTheTimeAndSwitchesOnOrKeepsAll)
+{
+    ASSERT_FALSE(m_clock.isEnabled());
+    ASSERT_TRUE(m_clock.arm(QTime(12, 0, 30)));
+    EXPECT_TRUE(m_clock.isEnabled());
+    EXPECT_EQ(m_clock.alarmTime(), QTime(12, 0, 30));
+    EXPECT_EQ(m_clock.armedAt(), at(31, 12, 0, 30).toMSecsSinceEpoch());
+
+    // A time the alarm cannot hold changes nothing.
+    EXPECT_FALSE(m_clock.arm(QTime()));
+    EXPECT_FALSE(m_clock.errorString().isEmpty());
+    EXPECT_EQ(m_clock.alarmTime(), QTime(12, 0, 30));
+    EXPECT_EQ(m_clock.armedAt(), at(31, 12, 0, 30).toMSecsSinceEpoch());
+
+    runUntil(at(31, 12, 1));
+    const std::vector<QDateTime> expected = {at(31, 12, 0, 30)};
+    EXPECT_EQ(m_fired, expected);
+}
+
 TEST_F(TimeOfDayClockTest, TicksAtEachChangeOfTheFaceOnly)
 {
     m_time.set(at(31, 12, 0, 0, 200));

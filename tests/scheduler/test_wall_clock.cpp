@@ -198,7 +198,6 @@ TEST_F(WallClock, ASameSecondBatchFiresWhatCameDueMeanwhileAndSavesOnce)
     actions.everyAction = [this] {
         firedAt.push_back(time.now().toUTC());
         time.advanceMs(3); // each action takes 3 ms: the batch lasts 3 s
-        m_jumped += 0;
     };
     scheduler.ScheduleNextEvent();
     run(utc("2027-01-31T12:00:20Z"));
