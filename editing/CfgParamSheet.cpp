@@ -3,6 +3,7 @@
 #include "editing/CfgEventsPage.h"
 #include "editing/CfgWidgets.h"
 #include "editing/OpenFileChooser.h"
+#include "platform/MnemonicText.h"
 #include "platform/SoundPlayer.h"
 #include "settings/Settings.h"
 
@@ -98,9 +99,9 @@ QWidget* CfgParamSheet::buildChime(Chime& chime, const ChimeNames& names, int mi
     panel->setObjectName(QString::fromLatin1(names.panel));
     auto* radios = new QHBoxLayout(panel);
     radios->setContentsMargins(0, 0, 0, 0);
-    chime.sound = new QRadioButton(QString::fromUtf8(names.soundCaption), panel);
+    chime.sound = new FittedRadioButton(QString::fromUtf8(names.soundCaption), panel);
     chime.sound->setObjectName(QString::fromLatin1(names.sound));
-    chime.talk = new QRadioButton(QString::fromUtf8(names.talkCaption), panel);
+    chime.talk = new FittedRadioButton(QString::fromUtf8(names.talkCaption), panel);
     chime.talk->setObjectName(QString::fromLatin1(names.talk));
     radios->addWidget(chime.sound);
     radios->addWidget(chime.talk);

@@ -7,6 +7,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
+#include "platform/MnemonicText.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScreen>
@@ -16,7 +18,7 @@
 QLayout* CfgWidgets::heading(
     QWidget* parent, const QString& labelName, const QString& ruleName, const QString& caption, QWidget* buddy)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new FittedLabel(caption, parent);
     label->setObjectName(labelName);
     QFont bold = label->font();
     bold.setBold(true);
@@ -38,7 +40,7 @@ QLayout* CfgWidgets::heading(
 
 QLabel* CfgWidgets::label(const QString& caption, QWidget* buddy, QWidget* parent)
 {
-    auto* label = new QLabel(caption, parent);
+    auto* label = new FittedLabel(caption, parent);
     label->setBuddy(buddy);
     return label;
 }

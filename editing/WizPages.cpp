@@ -2,6 +2,7 @@
 
 #include "events/EventType.h"
 #include "events/ShutdownType.h"
+#include "platform/MnemonicText.h"
 #include "scheduler/LongTimeFormat.h"
 
 #include <QCheckBox>
@@ -51,7 +52,7 @@ void addSection(QVBoxLayout* layout, const QString& caption)
 
 QLabel* labelFor(const QString& caption, QWidget* buddy)
 {
-    auto* label = new QLabel(caption);
+    auto* label = new FittedLabel(caption);
     label->setBuddy(buddy);
     return label;
 }

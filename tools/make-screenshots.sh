@@ -1,6 +1,7 @@
 #!/bin/bash
 # Builds the screenshot program and photographs the dialogs, the sticker,
-# the calendar and the About box into
+# the calendar and the About box, then the Properties dialog and the wizard's
+# mail page again at 150 % scale (files ending in "-150"), into
 # docs/screenshots/ on the offscreen platform, in the Fusion style and the
 # C.UTF-8 locale, so that the pictures come out the same on every machine.
 #
@@ -15,3 +16,5 @@ if [ ! -f "$build/CMakeCache.txt" ]; then
 fi
 cmake --build "$build" --target kvx_screenshots
 LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen "$build/bin/kvx_screenshots" "$folder"
+LC_ALL=C.UTF-8 QT_QPA_PLATFORM=offscreen QT_SCALE_FACTOR=1.5 "$build/bin/kvx_screenshots" "$folder" -150 \
+  properties-events.png wizard-06.png

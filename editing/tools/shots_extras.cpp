@@ -27,7 +27,9 @@ struct Samples : ScreenshotSamples {
     NoHost host;
     FakeSystemInfo system {{QStringLiteral("Linux"), QStringLiteral("6.1.0-18-amd64"), QStringLiteral("x86_64"),
         QStringLiteral("Debian GNU/Linux 12 (bookworm)"), 16ull * 1024 * 1024 * 1024}};
-    std::unique_ptr<TStickerForm> sticker;
+    // Never destroyed: the samples live until the program's static objects
+    // go, after the application object, and no window may outlive that.
+    TStickerForm* sticker = nullptr;
 
     Samples()
     {
@@ -53,14 +55,14 @@ struct Samples : ScreenshotSamples {
         s.StickerLeft = 0;
         s.StickerTop = 0;
         s.CalVis = true;
-        sticker = std::make_unique<TStickerForm>(settings, host);
+        sticker = new TStickerForm(settings, host);
         sticker->hide();
     }
 
     EditingContext context()
     {
         EditingContext c = ScreenshotSamples::context();
-        c.sticker = sticker.get();
+        c.sticker = sticker;
         return c;
     }
 };
