@@ -1,5 +1,6 @@
 #include "platform/TimeOfDayClock.h"
 
+#include "platform/FloorDivision.h"
 #include "platform/LocalTimeLine.h"
 
 #include <QSocketNotifier>
@@ -14,16 +15,6 @@
 #include <sys/timerfd.h>
 #include <unistd.h>
 #endif
-
-namespace {
-
-qint64 floorMod(qint64 a, qint64 b)
-{
-    const qint64 r = a % b;
-    return r < 0 ? r + b : r;
-}
-
-} // namespace
 
 TimeOfDayClock::TimeOfDayClock(const TimeSource& time, QObject* parent)
     : TimeOfDayClock(time, MonotonicClock(), parent)

@@ -22,7 +22,6 @@
 // record for as long as the record still holds that date and time.
 class FiringLedger {
 public:
-    bool isSettled() const { return m_settled >= 0; }
     qint64 settled() const { return m_settled; }
     // Moves forward only.
     void settleTo(qint64 utc)

@@ -1,5 +1,7 @@
 #include "scheduler/Recurrence.h"
 
+#include "platform/FloorDivision.h"
+
 #include <algorithm>
 
 namespace {
@@ -7,12 +9,6 @@ namespace {
 constexpr qint64 kMsPerMinute = 60 * 1000;
 constexpr qint64 kMsPerHour = 60 * kMsPerMinute;
 constexpr qint64 kMsPerDay = 24 * kMsPerHour;
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 // Milliseconds on one continuous scale (Julian days), so that steps of a
 // fixed length become plain additions.

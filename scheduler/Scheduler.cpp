@@ -2,6 +2,7 @@
 
 #include "events/EvTable.h"
 #include "events/EventType.h"
+#include "platform/FloorDivision.h"
 #include "platform/LocalTimeLine.h"
 #include "platform/TimeOfDayClock.h"
 #include "platform/TimeSource.h"
@@ -28,12 +29,6 @@ constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
 // Table dates count days from the record's day zero; local readings count
 // milliseconds from 1970-01-01 00:00 local.
 const qint64 kDayShift = EvRecord::dayZero().toJulianDay() - QDate(1970, 1, 1).toJulianDay();
-
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    const qint64 q = a / b;
-    return (a % b != 0 && (a < 0) != (b < 0)) ? q - 1 : q;
-}
 
 // The local second of a record's date and time.
 qint64 localSecond(qint32 day, qint32 ms)

@@ -145,7 +145,6 @@ private:
     qint64 m_plannedUtc = -1; // the pending event's instant; -1: none
     QString m_timeFormat;
     FiringLedger m_ledger;
-    qint64 m_lastSeenUtc = 0; // the latest "now" read, to tell a set-back
     QTimer m_lateTimer; // fires an event found due by ScheduleNextEvent
     int m_batchDepth = 0; // firings in progress; saves wait for the outermost
     bool m_saveDue = false;
