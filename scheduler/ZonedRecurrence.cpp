@@ -109,7 +109,7 @@ ZonedRecurrence::Placed ZonedRecurrence::backTo(const Placed& from, const Recurr
         return placeAt(from.utc - (from.utc - nowUtc - 1) / length * length);
     }
     if (hasClockPart(step))
-        return from; // FIXME: mixed steps are not brought back after a set-back
+        return backToMixed(from, step, nowUtc);
     // Whole days go back on the calendar, keeping the time of day.
     const QDate today = LocalTimeLine::localDateTime(nowUtc).date();
     const qint64 back = std::max<qint64>(0, today.daysTo(from.at.date) / step.days);
@@ -117,4 +117,34 @@ ZonedRecurrence::Placed ZonedRecurrence::backTo(const Placed& from, const Recurr
     if (at.utc <= nowUtc)
         at = place({ at.at.date.addDays(step.days), from.at.time });
     return at.utc < from.utc ? at : from;
+}
+
+// The occurrence one step before `at`: the inverse of advance(), the clock
+// part taken off as elapsed time, then the days on the calendar.
+ZonedRecurrence::Placed ZonedRecurrence::previous(const Placed& at, const RecurrenceStep& step)
+{
+    const Placed elapsed = placeAt(at.utc - clockPartMs(step));
+    if (!elapsed.isValid())
+        return invalid();
+    return place({ elapsed.at.date.addDays(-qint64(step.days)), elapsed.at.time });
+}
+
+// Days and hours or minutes: step by step back to the earliest occurrence
+// after `nowUtc`. Over a stretch with one offset, where a step has one
+// length, most of the way is one jump (as in nextAfter), so that a long
+// set-back costs no more than a short one; across a change each step is at
+// least a day, so the walk is bounded by the days set back.
+ZonedRecurrence::Placed ZonedRecurrence::backToMixed(const Placed& from, const RecurrenceStep& step, qint64 nowUtc)
+{
+    const qint64 length = qint64(step.days) * kMsPerDay + clockPartMs(step);
+    // Two steps of margin keep the jump short of `nowUtc`.
+    const qint64 jump = std::max<qint64>(0, (from.utc - nowUtc) / length - 2);
+    Placed at = from;
+    if (jump > 0 && noChangeBetween(nowUtc - kMsPerDay, from.utc))
+        at = placeAt(from.utc - jump * length);
+    for (Placed before = previous(at, step); before.isValid() && before.utc > nowUtc; before = previous(at, step))
+        at = before;
+    while (at.isValid() && at.utc <= nowUtc)
+        at = advance(at, step);
+    return at.isValid() && at.utc < from.utc ? at : from;
 }

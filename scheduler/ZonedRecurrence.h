@@ -39,12 +39,14 @@ public:
     static Placed nextAfter(const Placed& from, const RecurrenceStep& step, qint64 nowUtc);
     // The earliest occurrence of the series before `from` that still lies
     // after `nowUtc` (from itself when the one before it does not): after
-    // the clock was set back, a series of fixed-length steps resumes one
-    // step after now instead of going silent. Series with months are left
+    // the clock was set back, a series of days, hours and minutes resumes
+    // within one step instead of going silent. Series with months are left
     // where they are.
     static Placed backTo(const Placed& from, const RecurrenceStep& step, qint64 nowUtc);
 
 private:
     static bool hasClockPart(const RecurrenceStep& step) { return step.hours != 0 || step.minutes != 0; }
     static qint64 clockPartMs(const RecurrenceStep& step);
+    static Placed previous(const Placed& at, const RecurrenceStep& step);
+    static Placed backToMixed(const Placed& from, const RecurrenceStep& step, qint64 nowUtc);
 };

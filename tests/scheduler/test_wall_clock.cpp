@@ -243,6 +243,21 @@ TEST_F(WallClock, SetBackAndRepeatedHoursFireNothingTwice)
             { .date = localDate("2027-01-31"), .time = QTime(12, 0), .rec = true, .hours = 1 },
             "2027-01-31T11:55:00Z", -3600000, "2027-01-31T12:05:00Z", "2027-01-31T13:01:00Z",
             {"2027-01-31T12:00:00Z", "2027-01-31T12:00:00Z"}},
+        // Days and hours: back to the first occurrence after the next one
+        // moved back as far as the clock went (Feb 1 13:00 to Jan 29 13:00;
+        // Apr 7 18:00 to Mar 28 18:00), not silent for the days set back.
+        {"1 day 1 hour, set back 3 days", "UTC",
+            { .date = localDate("2027-01-31"), .time = QTime(12, 0), .rec = true, .days = 1, .hours = 1 },
+            "2027-01-31T11:55:00Z", -3 * 86400000LL, "2027-01-31T12:05:00Z", "2027-02-04T13:30:00Z",
+            {"2027-01-31T12:00:00Z", "2027-01-30T11:00:00Z", "2027-01-31T12:00:00Z", "2027-02-01T13:00:00Z"}},
+        {"1 day 1 hour, set back 100 days", "UTC",
+            { .date = localDate("2027-01-31"), .time = QTime(12, 0), .rec = true, .days = 1, .hours = 1 },
+            "2027-01-31T11:55:00Z", -100 * 86400000LL, "2027-01-31T12:05:00Z", "2027-02-02T15:00:00Z",
+            {"2027-01-31T12:00:00Z", "2026-10-24T13:00:00Z", "2026-10-25T14:00:00Z"}},
+        {"2 days 12 hours across Berlin spring, set back 10 days", "Europe/Berlin",
+            { .date = localDate("2027-04-05"), .time = QTime(8, 0), .rec = true, .days = 2, .hours = 12 },
+            "2027-04-05T05:55:00Z", -10 * 86400000LL, "2027-04-05T06:05:00Z", "2027-04-11T00:00:00Z",
+            {"2027-04-05T06:00:00Z", "2027-03-28T18:00:00Z", "2027-03-31T06:00:00Z"}},
         {"kept one-time at 02:30, Berlin autumn", "Europe/Berlin",
             { .date = localDate("2027-10-31"), .time = QTime(2, 30) }, "2027-10-30T23:00:00Z", 0, nullptr,
             "2027-10-31T04:00:00Z", {"2027-10-31T00:30:00Z"}},
