@@ -46,22 +46,33 @@ QString eventFolderForThisRun()
 
 // Applies the platform choice for the application object only: programs
 // that events start must not inherit it.
+//
+// On X it also turns off shared-memory images: each repaint of the desktop
+// clock would then wait for the server's completion event, which wakes the
+// process twice more per tick, and the program's windows are too small to
+// gain from them.
 class PlatformChoice {
 public:
     PlatformChoice()
         : m_platform(DisplayPlatform::choose(QProcessEnvironment::systemEnvironment()))
+        , m_noSharedImages(!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"))
     {
         if (!m_platform.isEmpty())
             qputenv("QT_QPA_PLATFORM", m_platform);
+        if (m_noSharedImages)
+            qputenv("QT_XCB_NO_MITSHM", "1");
     }
     void forget()
     {
         if (!m_platform.isEmpty())
             qunsetenv("QT_QPA_PLATFORM");
+        if (m_noSharedImages)
+            qunsetenv("QT_XCB_NO_MITSHM");
     }
 
 private:
     QByteArray m_platform;
+    bool m_noSharedImages;
 };
 
 // Closes whatever is open when the session ends or the process is told to

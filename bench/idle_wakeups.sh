@@ -4,26 +4,36 @@
 # all its threads (from /proc) over a measuring window and prints them per
 # minute, with the CPU time used.
 #   bench/idle_wakeups.sh BUILD_BIN_DIR [SECONDS]
+# or, for a program folder and settings already prepared by the caller
+# (bench/wall_clock.sh), started with the caller's environment:
+#   bench/idle_wakeups.sh --running PROGRAM [SECONDS]
 set -euo pipefail
-bin=${1:?usage: idle_wakeups.sh BUILD_BIN_DIR [SECONDS]}
-secs=${2:-60}
-
-work=$(mktemp -d)
 pid=""
-trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; rm -rf "$work"' EXIT
-mkdir -p "$work/prog" "$work/config" "$work/run"
-chmod 700 "$work/run"
-cp "$bin/kalvex" "$work/prog/"
+work=""
+trap 'kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null; [ -z "$work" ] || rm -rf "$work"' EXIT
+if [ "${1:-}" = --running ]; then
+  program=${2:?usage: idle_wakeups.sh --running PROGRAM [SECONDS]}
+  secs=${3:-60}
+  "$program" >/dev/null 2>&1 &
+  pid=$!
+else
+  bin=${1:?usage: idle_wakeups.sh BUILD_BIN_DIR [SECONDS]}
+  secs=${2:-60}
+  work=$(mktemp -d)
+  mkdir -p "$work/prog" "$work/config" "$work/run"
+  chmod 700 "$work/run"
+  cp "$bin/kalvex" "$work/prog/"
 
-# One notification an hour from now, so the alarm is armed but not due.
-due_date=$(date -d '+1 hour' +%F)
-due_time=$(date -d '+1 hour' +%T)
-printf '[{"EvName":"Idle check","EvDate":"%s","EvTime":"%s","EvType":0}]' "$due_date" "$due_time" \
-  | "$bin/kvxdat" write "$work/prog/kalvex.dat"
+  # One notification an hour from now, so the alarm is armed but not due.
+  due_date=$(date -d '+1 hour' +%F)
+  due_time=$(date -d '+1 hour' +%T)
+  printf '[{"EvName":"Idle check","EvDate":"%s","EvTime":"%s","EvType":0}]' "$due_date" "$due_time" \
+    | "$bin/kvxdat" write "$work/prog/kalvex.dat"
 
-XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
-  "$work/prog/kalvex" 2>"$work/stderr.log" &
-pid=$!
+  XDG_CONFIG_HOME="$work/config" XDG_RUNTIME_DIR="$work/run" QT_QPA_PLATFORM=offscreen \
+    "$work/prog/kalvex" 2>"$work/stderr.log" &
+  pid=$!
+fi
 sleep 5   # let start-up settle
 
 count() {  # voluntary involuntary utime+stime (clock ticks)

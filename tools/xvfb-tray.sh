@@ -1,0 +1,53 @@
+#!/bin/bash
+# A real X server with a notification area, for benchmarks that need one:
+# Xvfb on a free display (-displayfd) and trayer as the XEmbed system tray.
+#   tools/xvfb-tray.sh start DIR   # prints the display (also in DIR/display)
+#   tools/xvfb-tray.sh stop DIR    # ends both by the PIDs recorded in DIR
+set -euo pipefail
+cmd=${1:?usage: xvfb-tray.sh start|stop DIR}
+dir=${2:?usage: xvfb-tray.sh start|stop DIR}
+mkdir -p "$dir"
+
+stop() {
+  local p
+  for p in trayer xvfb; do
+    [ -s "$dir/$p.pid" ] || continue
+    kill "$(cat "$dir/$p.pid")" 2>/dev/null || true
+    rm -f "$dir/$p.pid"
+  done
+}
+
+start() {
+  rm -f "$dir/display"
+  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$dir/display.fd" >"$dir/xvfb.log" 2>&1 &
+  echo $! >"$dir/xvfb.pid"
+  for _ in $(seq 200); do [ -s "$dir/display.fd" ] && break; sleep 0.05; done
+  [ -s "$dir/display.fd" ] || { echo "Xvfb did not start" >&2; stop; return 1; }
+  export DISPLAY=":$(head -1 "$dir/display.fd")"
+  for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  local try
+  for try in 1 2 3; do
+    trayer --edge top --align right --widthtype pixel --width 200 \
+      --heighttype pixel --height 32 >>"$dir/trayer.log" 2>&1 &
+    echo $! >"$dir/trayer.pid"
+    for _ in $(seq 100); do
+      if xdotool search --class trayer >/dev/null 2>&1; then
+        echo "$DISPLAY" >"$dir/display"
+        echo "$DISPLAY"
+        return 0
+      fi
+      kill -0 "$(cat "$dir/trayer.pid")" 2>/dev/null || break
+      sleep 0.05
+    done
+    kill "$(cat "$dir/trayer.pid")" 2>/dev/null || true
+    echo "trayer attempt $try failed" >&2
+  done
+  stop
+  return 1
+}
+
+case $cmd in
+  start) start ;;
+  stop) stop ;;
+  *) echo "usage: xvfb-tray.sh start|stop DIR" >&2; exit 2 ;;
+esac
