@@ -1,11 +1,14 @@
 #!/bin/bash
 # A real X server with a notification area, for benchmarks that need one:
 # Xvfb on a free display (-displayfd) and trayer as the XEmbed system tray.
-#   tools/xvfb-tray.sh start DIR   # prints the display (also in DIR/display)
+#   tools/xvfb-tray.sh start DIR [WIDTHxHEIGHT]
+#                                  # prints the display (also in DIR/display);
+#                                  # the screen is 1024x768 unless given
 #   tools/xvfb-tray.sh stop DIR    # ends both by the PIDs recorded in DIR
 set -euo pipefail
 cmd=${1:?usage: xvfb-tray.sh start|stop DIR}
 dir=${2:?usage: xvfb-tray.sh start|stop DIR}
+screen=${3:-1024x768}
 mkdir -p "$dir"
 
 stop() {
@@ -19,7 +22,7 @@ stop() {
 
 start() {
   rm -f "$dir/display"
-  Xvfb -displayfd 5 -screen 0 1024x768x24 -nolisten tcp -noreset 5>"$dir/display.fd" >"$dir/xvfb.log" 2>&1 &
+  Xvfb -displayfd 5 -screen 0 "${screen}x24" -nolisten tcp -noreset 5>"$dir/display.fd" >"$dir/xvfb.log" 2>&1 &
   echo $! >"$dir/xvfb.pid"
   for _ in $(seq 200); do [ -s "$dir/display.fd" ] && break; sleep 0.05; done
   [ -s "$dir/display.fd" ] || { echo "Xvfb did not start" >&2; stop; return 1; }

@@ -15,7 +15,8 @@ struct Settings;
 
 // Runs the real program from a folder of its own (a copy of the executable,
 // so its event file lands there), with a private settings folder and lock
-// folder, under the offscreen platform.
+// folder, under the offscreen platform unless the environment given to
+// start() names another.
 class KalvexProcess {
 public:
     KalvexProcess();
