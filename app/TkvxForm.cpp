@@ -450,7 +450,7 @@ void TkvxForm::setCalForm(TkvxCalForm* form)
     TrayPopupMenu->CalItem->setEnabled(form != nullptr);
     if (form && !m_midnight) {
         // The midnight alarm runs only while there is a calendar to move on.
-        m_midnight = new MidnightWatch(CalendarClock, this);
+        m_midnight = new MidnightWatch(m_services.time, CalendarClock, DingClock, this);
         connect(m_midnight, &MidnightWatch::dayMayHaveChanged, this, [this] {
             if (kvxCalForm)
                 kvxCalForm->showToday();

@@ -86,15 +86,16 @@ fresh
 # The program's clock runs shifted by a whole number of seconds, to start at
 # 01:59:55 CET (00:59:55 UTC); the event is due at 03:00:08 CEST (01:00:08
 # UTC), 8 s after the change; the monotonic clock is left alone. strace,
-# stopping the program at its fork calls only, stamps the launch's first
-# fork with the same shifted clock; the statically linked launch_stamp
-# reads the real clock once the launched program runs.
+# stopping the program's main thread at its fork calls only (not following
+# the children), stamps the launch's first fork with the same shifted clock;
+# the statically linked launch_stamp reads the real clock once the launched
+# program runs.
 shift=$(($(date -u -d '2026-03-29 00:59:55' +%s) - $(date +%s)))
 due_utc=$(date -u -d '2026-03-29 01:00:08' +%s)
 printf '[{"EvName":"After the change","EvDate":"2026-03-29","EvTime":"03:00:08","EvType":1,"EvPath":"%s","EvParam":"%s","EvDelete":true}]' \
   "$bin/launch_stamp" "$work/fired" | "$bin/kvxdat" write "$work/prog/kalvex.dat"
 TZ=Europe/Berlin LD_PRELOAD=$faketime_lib FAKETIME="$shift" FAKETIME_DONT_FAKE_MONOTONIC=1 \
-  strace --seccomp-bpf -f -ttt -e trace=clone,fork,vfork -o "$work/forks.log" \
+  strace --seccomp-bpf -ttt -e trace=clone,fork,vfork -o "$work/forks.log" \
   "$work/prog/kalvex" >/dev/null 2>"$work/stderr.log" &
 tracer=$!
 for _ in $(seq 1 300); do [ -s "$work/fired" ] && break; sleep 0.1; done

@@ -108,7 +108,7 @@ bool TimeOfDayClock::testNow()
         fired = m_alarm.check(nowUtc);
     // Re-armed before anything is emitted: a handler that spins a nested
     // event loop (a network wait, a modal dialog) keeps the clock running.
-    m_timer.start(int(wakeDelayMs(nowUtc)));
+    rearm(nowUtc);
     if (m_ticks != Ticks::Never)
         emit tick(now.time());
     if (fired)
@@ -158,7 +158,17 @@ void TimeOfDayClock::testSoon()
 
 void TimeOfDayClock::scheduleNextWake()
 {
-    m_timer.start(int(nextWakeDelayMs()));
+    rearm(m_time.now().toMSecsSinceEpoch());
+}
+
+// With no alarm armed and no face to tick nothing can come due: the clock
+// sleeps until it is set again or the system reports a change of the time.
+void TimeOfDayClock::rearm(qint64 nowUtc)
+{
+    if (!m_alarm.isEnabled() && m_ticks == Ticks::Never)
+        m_timer.stop();
+    else
+        m_timer.start(int(wakeDelayMs(nowUtc)));
 }
 
 // A change of the UTC offset at one of the zone's own transitions is no

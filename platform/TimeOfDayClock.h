@@ -19,8 +19,9 @@ class QSocketNotifier;
 //
 // Instead of polling it sleeps on a precise single-shot timer until the
 // alarm's armed instant, the next change of the UTC offset, or the next tick
-// of a visible clock, whichever comes first (and never longer than
-// kMaxSleepMs). Each sleep is a relative delay computed from a fresh reading
+// of a visible clock, whichever comes first (never longer than
+// kMaxSleepMs; not at all while it has neither an alarm nor ticks to give).
+// Each sleep is a relative delay computed from a fresh reading
 // of the clock (no absolute wall-clock deadline, so a shifted clock such as
 // libfaketime's is followed too).
 //
@@ -107,6 +108,7 @@ signals:
 private:
     void testSoon();
     void scheduleNextWake();
+    void rearm(qint64 nowUtc);
     qint64 wakeDelayMs(qint64 nowUtc) const;
     bool detectJump(const QDateTime& now);
     void watchClockChanges();

@@ -108,7 +108,10 @@ protected:
     {
         while (time.now() < end) {
             const int delay = dingAlarm.pendingWakeDelayMs();
-            ASSERT_GE(delay, 0);
+            if (delay < 0) { // stopped: nothing to wake for
+                advance(time.now().msecsTo(end));
+                return;
+            }
             advance(std::min<qint64>(delay, time.now().msecsTo(end)));
             dingAlarm.testNow();
         }

@@ -1,5 +1,6 @@
 // The calendar window: its frame, place and visibility from the settings,
 // closing, and the selected day moving on at midnight and after clock jumps.
+#include "clock/DingClock.h"
 #include "extras/MidnightWatch.h"
 #include "extras/TNoTask.h"
 #include "extras/TkvxCalForm.h"
@@ -107,7 +108,7 @@ class MidnightTest : public CalendarTest {
 protected:
     MidnightTest()
         : clock(time, [this] { return monotonicMs; })
-        , watch(clock)
+        , watch(time, clock)
     {
         QObject::connect(&watch, &MidnightWatch::dayMayHaveChanged, [this] {
             ++notices;
@@ -172,6 +173,47 @@ TEST_F(MidnightTest, NothingHappensWhileTheDayStaysTheSame)
     EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 5, 5));
     // The clock sleeps until something can change, never polling.
     EXPECT_GE(clock.pendingWakeDelayMs(), 1000);
+}
+
+// With the desktop clock shown the watch rides on its ticks: its own clock
+// has nothing armed (no wake-up of its own), and the face's first tick of the
+// new day moves the calendar on. Hidden again, the own alarm takes over.
+TEST_F(MidnightTest, RidesOnTheShownDesktopClock)
+{
+    TkvxCalForm& cal = make();
+    DingClock face(time);
+    TimeOfDayClock own(time, [this] { return monotonicMs; });
+    MidnightWatch riding(time, own, &face);
+    int rides = 0;
+    QObject::connect(&riding, &MidnightWatch::dayMayHaveChanged, [&] {
+        ++rides;
+        cal.showToday();
+    });
+    const auto run = [&](qint64 ms) { // both clocks test as their timers would
+        time.advanceMs(ms);
+        monotonicMs += ms;
+        own.testNow();
+        face.alarmClock().testNow();
+    };
+
+    face.show();
+    run(0);
+    EXPECT_EQ(own.pendingWakeDelayMs(), -1) << "the own clock sleeps while the face ticks";
+    run(200); // 23:59:59.700
+    EXPECT_EQ(rides, 0);
+    run(400); // 00:00:00.100
+    EXPECT_EQ(rides, 1);
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 2, 1));
+    run(1000);
+    EXPECT_EQ(rides, 1) << "once a day";
+
+    face.hide();
+    run(0);
+    EXPECT_GT(own.pendingWakeDelayMs(), 0) << "hidden, the own alarm is armed for midnight";
+    for (int i = 0; i < 24 * 4; ++i)
+        run(15 * 60 * 1000);
+    EXPECT_EQ(rides, 2);
+    EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 2, 2));
 }
 
 } // namespace

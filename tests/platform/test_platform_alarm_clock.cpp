@@ -63,12 +63,16 @@ protected:
     }
 
     // Runs the clock as its timer would, without waiting: each wake-up
-    // comes exactly when the clock asked for it.
+    // comes exactly when the clock asked for it. A clock whose timer is
+    // stopped sleeps to the end.
     void runUntil(const QDateTime& end)
     {
         while (m_time.now() < end) {
             const int delay = m_clock.pendingWakeDelayMs();
-            ASSERT_GE(delay, 0);
+            if (delay < 0) {
+                advance(m_time.now().msecsTo(end));
+                return;
+            }
             ASSERT_LE(delay, TimeOfDayClock::kMaxSleepMs);
             advance(delay);
             m_clock.testNow();
@@ -313,11 +317,14 @@ TEST_F(TimeOfDayClockTest, TicksAtEachChangeOfTheFaceOnly)
     EXPECT_EQ(m_ticks.size(), 60u);
     EXPECT_EQ(m_wakes, 60);
 
+    // No ticks and no alarm: nothing to wake for at all.
     m_clock.setTicks(TimeOfDayClock::Ticks::Never);
     m_ticks.clear();
     m_clock.testNow();
+    m_wakes = 0;
     runUntil(at(31, 15, 5));
     EXPECT_TRUE(m_ticks.empty());
+    EXPECT_EQ(m_wakes, 0);
 }
 
 // The one test on the real clock: the timer, the event loop and the system
