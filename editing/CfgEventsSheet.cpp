@@ -17,6 +17,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 CfgEventsSheet::CfgEventsSheet(EvTable& table, Settings& settings, int scrollBarWidth, QWidget* parent)
     : QWidget(parent)
 {
@@ -31,8 +33,8 @@ CfgEventsSheet::CfgEventsSheet(EvTable& table, Settings& settings, int scrollBar
     fields->addStretch(1);
 
     auto* top = new QHBoxLayout;
+    top->setSpacing(8);
     top->addLayout(fields, 1);
-    top->addSpacing(8);
     top->addLayout(buildGridColumn(table, settings, scrollBarWidth));
 
     panels = new CfgParamPanels(this);
@@ -62,15 +64,22 @@ QLayout* CfgEventsSheet::buildEventFields()
     grid->addLayout(
         CfgWidgets::heading(this, QStringLiteral("EvLabel"), QStringLiteral("Bevel3"), QStringLiteral("Event")), 0, 0,
         1, 2);
-    grid->addWidget(CfgWidgets::label(QStringLiteral("&Name"), cfgEvEdit, this), 1, 0);
+    QLabel* nameLabel = CfgWidgets::label(QStringLiteral("&Name"), cfgEvEdit, this);
+    QLabel* typeLabel = CfgWidgets::label(QStringLiteral("Ty&pe"), cfgTypeCombo, this);
+    grid->addWidget(nameLabel, 1, 0);
     grid->addWidget(cfgEvEdit, 1, 1);
-    grid->addWidget(CfgWidgets::label(QStringLiteral("Ty&pe"), cfgTypeCombo, this), 2, 0);
+    grid->addWidget(typeLabel, 2, 0);
     grid->addWidget(cfgTypeCombo, 2, 1);
+    // The check boxes stand under the fields where the column has room, and
+    // move left where it has not (a larger font), so the grid beside keeps
+    // its width.
     auto* flags = new QHBoxLayout;
+    const int indent = std::max(nameLabel->sizeHint().width(), typeLabel->sizeHint().width());
+    flags->addSpacerItem(new QSpacerItem(indent, 0, QSizePolicy::Preferred, QSizePolicy::Minimum));
     flags->addWidget(cfgInactiveCheckBox);
     flags->addWidget(cfgDelCheckBox);
     flags->addStretch(1);
-    grid->addLayout(flags, 3, 1);
+    grid->addLayout(flags, 3, 0, 1, 2);
     grid->setColumnStretch(1, 1);
     return grid;
 }
@@ -83,14 +92,15 @@ QLayout* CfgEventsSheet::buildDateFields()
     auto* grid = new QGridLayout;
     grid->addLayout(CfgWidgets::heading(this, QStringLiteral("Label4"), QStringLiteral("Bevel1"),
                         QStringLiteral("Date && Time"), cfgDatePicker),
-        0, 0, 1, 5);
+        0, 0, 1, 4);
     grid->addWidget(CfgWidgets::label(QStringLiteral("&Date"), cfgDatePicker, this), 1, 0);
     grid->addWidget(cfgDatePicker, 1, 1);
-    grid->addItem(new QSpacerItem(10, 0), 1, 2);
-    grid->addWidget(CfgWidgets::label(QStringLiteral("&Time"), cfgTimePicker, this), 1, 3);
-    grid->addWidget(cfgTimePicker, 1, 4);
+    // The row is the column's widest: without a spacer of its own it leaves
+    // the grid beside it its whole width.
+    grid->addWidget(CfgWidgets::label(QStringLiteral("&Time"), cfgTimePicker, this), 1, 2, Qt::AlignRight);
+    grid->addWidget(cfgTimePicker, 1, 3);
     grid->setColumnStretch(1, 1);
-    grid->setColumnStretch(4, 1);
+    grid->setColumnStretch(3, 1);
     return grid;
 }
 

@@ -3,6 +3,7 @@
 // controls in reading order, and no label or caption is cut. The ctest
 // entries ending in .scale125 and .scale150 run the fit checks again with
 // QT_SCALE_FACTOR set.
+#include "editing/CfgEventsSheet.h"
 #include "editing/TcfgForm.h"
 #include "editing/tools/ScreenshotRegistry.h"
 #include "editing/tools/ScreenshotSamples.h"
@@ -174,6 +175,29 @@ QStringList cutTexts(QWidget* window)
     return cut;
 }
 
+// The visible controls under root that reach past their parent's edge,
+// which cuts them.
+QStringList cutControls(QWidget* root)
+{
+    QStringList cut;
+    for (QWidget* widget : root->findChildren<QWidget*>()) {
+        QWidget* parent = widget->parentWidget();
+        if (!widget->isVisible() || widget->isWindow() || widget->objectName().startsWith(QLatin1String("qt_"))
+            || parent->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        if (!parent->rect().contains(widget->geometry()))
+            cut.append(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
+                           .arg(nameOf(widget))
+                           .arg(widget->x())
+                           .arg(widget->y())
+                           .arg(widget->width())
+                           .arg(widget->height())
+                           .arg(parent->width())
+                           .arg(parent->height()));
+    }
+    return cut;
+}
+
 // The Tab order of each window, as the reader meets the controls: top to
 // bottom, left to right, the page's controls before the dialog's buttons.
 const std::map<QString, QStringList>& expectedOrders()
@@ -277,8 +301,9 @@ TEST_P(DialogLayout, LabelsAndCaptionsFit)
 }
 
 // The Events page's lower panel holds the chosen type's own controls: Tab
-// takes them after the grid's buttons and before OK, in reading order.
-TEST(EventParameterPanels, TabTakesEachTypesControlsInReadingOrder)
+// takes them after the grid's buttons and before OK, in reading order, and
+// the page holds them whole.
+TEST(EventParameterPanels, EachTypesControlsFitAndTabInReadingOrder)
 {
     ensureTestApplication<QApplication>();
     const std::vector<std::pair<EventType, QStringList>> cases {
@@ -310,6 +335,7 @@ TEST(EventParameterPanels, TabTakesEachTypesControlsInReadingOrder)
         ASSERT_TRUE(from >= 0 && to > from) << order.join(QLatin1Char(' ')).toStdString();
         const QStringList panel = order.mid(from + 1, to - from - 1);
         EXPECT_EQ(panel, expected) << "type " << int(eventType) << ": " << panel.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(cutControls(dialog.cfgEventsSheet), QStringList()) << "type " << int(eventType);
     }
 }
 
