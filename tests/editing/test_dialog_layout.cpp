@@ -15,6 +15,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
 #include <QImage>
@@ -185,7 +186,10 @@ QStringList cutControls(QWidget* root)
         if (!widget->isVisible() || widget->isWindow() || widget->objectName().startsWith(QLatin1String("qt_"))
             || parent->objectName().startsWith(QLatin1String("qt_")))
             continue;
-        if (!parent->rect().contains(widget->geometry()))
+        // A frame may stand out by its own border, to hide it.
+        const auto* frame = qobject_cast<const QFrame*>(widget);
+        const int border = frame ? frame->frameWidth() : 0;
+        if (!parent->rect().adjusted(-border, -border, border, border).contains(widget->geometry()))
             cut.append(QStringLiteral("%1 at %2,%3 %4x%5 in %6x%7")
                            .arg(nameOf(widget))
                            .arg(widget->x())
@@ -293,10 +297,12 @@ TEST_P(DialogLayout, TabFollowsTheReadingOrder)
     EXPECT_EQ(tabOrder(window.get()), expected->second) << tabOrder(window.get()).join(QLatin1Char(' ')).toStdString();
 }
 
+// Every label, caption and control shows whole.
 TEST_P(DialogLayout, LabelsAndCaptionsFit)
 {
     std::unique_ptr<QWidget> window = shown();
     ASSERT_NE(window, nullptr);
+    EXPECT_EQ(cutControls(window.get()), QStringList());
     EXPECT_EQ(cutTexts(window.get()), QStringList()) << "scale " << qgetenv("QT_SCALE_FACTOR").toStdString();
 }
 
