@@ -73,6 +73,11 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
 TkvxForm::~TkvxForm()
 {
     FormDestroy();
+    // The midnight watch uses CalendarClock, a member that goes before the
+    // child objects do; the clock face hidden as the children go would
+    // reach it through the watch.
+    delete m_midnight;
+    m_midnight = nullptr;
 }
 
 // The window as laid out, until the settings place, size and colour it.
