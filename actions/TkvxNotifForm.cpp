@@ -10,6 +10,7 @@
 #include <QListWidget>
 #include <QLoggingCategory>
 #include <QScreen>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -154,8 +155,16 @@ void TkvxNotifForm::detachFromDialog()
 
 bool TkvxNotifForm::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_dialog && event->type() == QEvent::Hide)
+    if (watched == m_dialog && event->type() == QEvent::Hide) {
         detachFromDialog();
+        // A dialog opened from another one (the schedule dialog from the
+        // Properties dialog) closed: stay usable beside the one below it.
+        QTimer::singleShot(0, this, [this] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            if (dialog && isVisible() && !m_dialog)
+                openBeside(dialog);
+        });
+    }
     return QWidget::eventFilter(watched, event);
 }
 

@@ -316,6 +316,11 @@ TEST_P(NotifBesideModal, OpensBesideTheDialogUsableWithoutTakingTheKeyboard)
                 inner.accept();
             });
             inner.exec();
+            // Back in the outer dialog, the window is still usable.
+            QApplication::processEvents();
+            form.kvxList->setCurrentRow(-1);
+            clickThroughTheWindowSystem(form, form.kvxList->item(0));
+            EXPECT_EQ(form.kvxList->currentRow(), 0) << "blocked by the outer dialog";
         } else {
             fire();
         }

@@ -67,17 +67,7 @@ public:
     // xdotool's output, or nothing when it failed.
     std::optional<QByteArray> xdotool(const QStringList& args) const
     {
-        QProcess tool;
-        tool.setProcessEnvironment(environment());
-        tool.start(QStringLiteral("xdotool"), args);
-        if (!tool.waitForFinished(15000)) {
-            tool.kill();
-            tool.waitForFinished();
-            return std::nullopt;
-        }
-        if (tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0)
-            return std::nullopt;
-        return tool.readAllStandardOutput();
+        return run(QStringLiteral("xdotool"), args, 15000);
     }
 
     // The windows whose title (or, with By::ClassName, the program's part of
@@ -134,17 +124,25 @@ private:
     // The script's output, or nothing when it failed.
     std::optional<QByteArray> runScript(const QStringList& args) const
     {
-        QProcess script;
-        script.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        script.start(QStringLiteral("bash"), QStringList{QStringLiteral(KVX_XVFB_TRAY_SCRIPT)} + args);
-        if (!script.waitForFinished(60000)) {
-            script.kill();
-            script.waitForFinished();
+        return run(QStringLiteral("bash"), QStringList{QStringLiteral(KVX_XVFB_TRAY_SCRIPT)} + args, 60000);
+    }
+
+    // A program's output on this display, or nothing when it failed or
+    // did not finish in time.
+    std::optional<QByteArray> run(const QString& program, const QStringList& args, int timeoutMs) const
+    {
+        QProcess process;
+        process.setProcessEnvironment(environment());
+        process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        process.start(program, args);
+        if (!process.waitForFinished(timeoutMs)) {
+            process.kill();
+            process.waitForFinished();
             return std::nullopt;
         }
-        if (script.exitStatus() != QProcess::NormalExit || script.exitCode() != 0)
+        if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
             return std::nullopt;
-        return script.readAllStandardOutput();
+        return process.readAllStandardOutput();
     }
 
     QTemporaryDir m_folder;
