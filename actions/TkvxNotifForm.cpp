@@ -153,17 +153,30 @@ void TkvxNotifForm::detachFromDialog()
         handle->setTransientParent(nullptr);
 }
 
+// Stays usable beside whichever modal dialog is open: one opened while the
+// window shows, and the one below when a dialog opened from another (the
+// schedule dialog from the Properties dialog) closes.
+void TkvxNotifForm::followTheModalDialog()
+{
+    QTimer::singleShot(0, this, [this] {
+        QWidget* dialog = QApplication::activeModalWidget();
+        if (dialog && dialog != this && isVisible() && (!m_dialog || m_dialog != dialog->window()))
+            openBeside(dialog);
+    });
+}
+
+bool TkvxNotifForm::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowBlocked)
+        followTheModalDialog();
+    return QWidget::event(event);
+}
+
 bool TkvxNotifForm::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == m_dialog && event->type() == QEvent::Hide) {
         detachFromDialog();
-        // A dialog opened from another one (the schedule dialog from the
-        // Properties dialog) closed: stay usable beside the one below it.
-        QTimer::singleShot(0, this, [this] {
-            QWidget* dialog = QApplication::activeModalWidget();
-            if (dialog && isVisible() && !m_dialog)
-                openBeside(dialog);
-        });
+        followTheModalDialog();
     }
     return QWidget::eventFilter(watched, event);
 }

@@ -25,6 +25,7 @@ public:
     QListWidget* kvxList = nullptr;
 
 protected:
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -32,6 +33,7 @@ private:
     void openBeside(QWidget* dialog);
     void keepClearOf(const QWidget* dialog);
     void detachFromDialog();
+    void followTheModalDialog();
 
     // The modal dialog this window is opened beside while it is open.
     QPointer<QWidget> m_dialog;

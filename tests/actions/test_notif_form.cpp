@@ -230,11 +230,16 @@ TEST_F(NotifFormTest, HorizontalScrollRangeCoversTheWidestLineUntilCleared)
 
 // A click as the window system delivers it, so that a window blocked by a
 // modal dialog does not get it.
+void clickThroughTheWindowSystem(QListWidget& list, QListWidgetItem* item)
+{
+    const QPoint inList = list.visualItemRect(item).center();
+    const QPoint inWindow = list.viewport()->mapTo(list.window(), inList);
+    QTest::mouseClick(list.window()->windowHandle(), Qt::LeftButton, {}, inWindow);
+}
+
 void clickThroughTheWindowSystem(TkvxNotifForm& form, QListWidgetItem* item)
 {
-    const QPoint inList = form.kvxList->visualItemRect(item).center();
-    const QPoint inWindow = form.kvxList->viewport()->mapTo(&form, inList);
-    QTest::mouseClick(form.windowHandle(), Qt::LeftButton, {}, inWindow);
+    clickThroughTheWindowSystem(*form.kvxList, item);
 }
 
 // Where the notification window stands when a line arrives while a modal
@@ -346,19 +351,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, NotifBesideModal,
                       ModalCase{"moves_off_the_inner_dialog", Before::OverTheDialog, true}),
     [](const ::testing::TestParamInfo<ModalCase>& info) { return std::string(info.param.name); });
 
-// With the modal dialog blocking it, the same click would be lost: the
-// check above is not one that passes anyway.
-TEST_F(NotifFormTest, AWindowLeftBehindAModalDialogIsBlocked)
+// A window already open when a modal dialog opens moves off the dialog and
+// stays usable, without a new line.
+TEST_F(NotifFormTest, AWindowOpenBeforeAModalDialogStaysUsableBesideIt)
 {
     TkvxNotifForm form(pass);
     form.AddNotification(QStringLiteral("Earlier - 08:00:00"));
     QDialog dialog;
     dialog.resize(200, 120);
     QTimer::singleShot(0, &dialog, [&] {
+        form.move(dialog.frameGeometry().topLeft());
+        QApplication::processEvents();
         QApplication::processEvents();
         form.kvxList->setCurrentRow(-1);
         clickThroughTheWindowSystem(form, form.kvxList->item(0));
-        EXPECT_EQ(form.kvxList->currentRow(), -1);
+        EXPECT_EQ(form.kvxList->currentRow(), 0) << "blocked by the dialog";
+        EXPECT_FALSE(form.frameGeometry().intersects(dialog.frameGeometry()));
+        dialog.accept();
+    });
+    dialog.exec();
+}
+
+// Without a transient link to the modal dialog, the same click is lost: the
+// checks above are not ones that pass anyway.
+TEST_F(NotifFormTest, AWindowLeftBehindAModalDialogIsBlocked)
+{
+    QListWidget other;
+    other.addItem(QStringLiteral("Earlier - 08:00:00"));
+    other.show();
+    QDialog dialog;
+    dialog.resize(200, 120);
+    QTimer::singleShot(0, &dialog, [&] {
+        QApplication::processEvents();
+        other.setCurrentRow(-1);
+        clickThroughTheWindowSystem(other, other.item(0));
+        EXPECT_EQ(other.currentRow(), -1);
         dialog.accept();
     });
     dialog.exec();
