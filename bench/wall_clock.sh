@@ -103,9 +103,12 @@ pid=$(pgrep -P "$tracer" -x kalvex || true)
 [ -n "$pid" ] && stop
 wait "$tracer" 2>/dev/null || true
 if [ -s "$work/fired" ]; then
-  fork_at=$(awk -v due="$due_utc" '/clone\(.*SIGCHLD/ && $2 >= due - 1 { print $2; exit }' "$work/forks.log")
+  fork_at=$(awk -v due="$due_utc" '/clone\(.*SIGCHLD/ && $1 >= due - 1 { print $1; exit }' "$work/forks.log")
   awk -v due="$due_utc" -v shift="$shift" -v fork="${fork_at:-0}" '{
-    printf "  event 8 s after the change: its launch forked %.1f ms after its time (goal: under 20 ms),\n", (fork - due) * 1000
+    if (fork > 0)
+      printf "  event 8 s after the change: its launch forked %.1f ms after its time (goal: under 20 ms),\n", (fork - due) * 1000
+    else
+      printf "  event 8 s after the change: strace saw no fork of its launch,\n"
     printf "    the launched program ran %.1f ms after its time\n", ($1 + shift - due) * 1000; exit }' "$work/fired"
 else
   echo "  event 8 s after the change: did not fire within 30 s; the program said:"

@@ -179,11 +179,12 @@ TEST_F(ClockChangeProgramTest, SpringForwardFiresTheSkippedHourAtTheChangeAndThe
 
 // 2026-10-25 in Berlin: at 03:00 CEST (01:00 UTC) the clock goes back to
 // 02:00 CET, so 02:30 is shown at 00:30 and again at 01:30 UTC. The clock
-// runs 300 times as fast: the two hours from 02:15 CEST to past 03:00 CET
-// take about 22 s.
+// runs 400 times as fast: the two and a half hours from 01:30 CEST to past
+// 03:00 CET take about 23 s, the hour before the first 02:30 about 9 s, time
+// enough for a slow start.
 TEST_F(ClockChangeProgramTest, FallBackFiresEventsOfTheRepeatedHourOnce)
 {
-    QProcess* p = startAt(utc("2026-10-25T00:15:00"), 300,
+    QProcess* p = startAt(utc("2026-10-24T23:30:00"), 400,
         { { "kept", "2026-10-25", "02:30:00", 0, false }, { "daily", "2026-10-25", "02:30:00", 1, false },
             // Due only after the second 02:30: once it fired, the repeated
             // hour is over.
