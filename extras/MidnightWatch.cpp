@@ -5,15 +5,14 @@
 #include "platform/TimeSource.h"
 
 #include <QEvent>
+#include <QTime>
 
 MidnightWatch::MidnightWatch(const TimeSource& time, TimeOfDayClock& clock, DingClock* face, QObject* parent)
     : QObject(parent)
     , m_time(time)
     , m_clock(clock)
 {
-    clock.setHour(0);
-    clock.setMinute(0);
-    clock.setSecond(0);
+    clock.arm(QTime(0, 0)); // switched off at once while it rides on the face
     connect(&clock, &TimeOfDayClock::alarm, this, &MidnightWatch::dayMayHaveChanged);
     connect(&clock, &TimeOfDayClock::timeJumped, this, &MidnightWatch::dayMayHaveChanged);
     if (face) {
