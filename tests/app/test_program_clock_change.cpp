@@ -3,6 +3,7 @@
 // instant (and run faster with a rate). Events start the stand-in program,
 // whose records say what fired; the event file says what was completed.
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/FakeTime.h"
 #include "tests/common/LaunchRecord.h"
 #include "tests/common/TestApplication.h"
 
@@ -23,7 +24,6 @@
 
 namespace {
 
-const QString kFakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 
 // A UTC instant given as a plain date and time.
 qint64 utc(const char* isoDateTime)
@@ -71,7 +71,7 @@ protected:
         if (!KalvexProcess::kvxdat({ QStringLiteral("write"), kvx.eventFile() }, QJsonDocument(events).toJson()))
             return nullptr;
         QProcessEnvironment env;
-        env.insert(QStringLiteral("LD_PRELOAD"), kFakeTimeLibrary);
+        useFakeTime(env);
         env.insert(QStringLiteral("FAKETIME_FMT"), QStringLiteral("%s"));
         env.insert(QStringLiteral("FAKETIME"),
             QStringLiteral("@%1%2").arg(startUtc).arg(rate == 1 ? QString() : QStringLiteral(" x%1").arg(rate)));

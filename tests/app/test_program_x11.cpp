@@ -2,6 +2,7 @@
 // the keyboard as a user works it: the clock is faked by libfaketime so that
 // an event fires while the user is typing in the Properties dialog.
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/FakeTime.h"
 #include "tests/common/XSession.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,6 @@
 
 namespace {
 
-const QString kFakeTimeLibrary = QStringLiteral("/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1");
 const QSize kScreen(1600, 1000);
 
 QJsonObject notification(const char* name, const char* date, const char* time)
@@ -93,7 +93,7 @@ TEST_F(ProgramUnderX, TextTypedWhileAnEventFiresLandsInTheSelectedEvent)
     ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(events).toJson()));
     QProcessEnvironment env = x.environment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-    env.insert(QStringLiteral("LD_PRELOAD"), kFakeTimeLibrary);
+    useFakeTime(env);
     // Alpha is due 20 seconds after the start.
     env.insert(QStringLiteral("FAKETIME"), QStringLiteral("@2027-03-01 09:59:40"));
     env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
