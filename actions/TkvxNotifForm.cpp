@@ -8,6 +8,7 @@
 #include <QFontMetrics>
 #include <QGuiApplication>
 #include <QListWidget>
+#include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
 #include <QTimer>
@@ -139,7 +140,19 @@ void TkvxNotifForm::keepClearOf(const QWidget* dialog)
                     .adjusted(dialogFrame.left() - client.left(), dialogFrame.top() - client.top(),
                               dialogFrame.right() - client.right(), dialogFrame.bottom() - client.bottom());
     }
-    move(::besideFrame(frame.size(), dialogFrame, ::availableScreenAreas(), kGapToDialog));
+    // Where the dialog is too large to stand beside, the window still leaves
+    // the field being typed in and the dialog's buttons uncovered.
+    QList<QRect> keepVisible;
+    const auto keep = [&keepVisible](const QWidget* widget) {
+        keepVisible.append(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    };
+    if (const QWidget* focus = dialog->focusWidget())
+        keep(focus);
+    for (const QPushButton* button : dialog->findChildren<QPushButton*>()) {
+        if (button->isVisible())
+            keep(button);
+    }
+    move(::besideFrame(frame.size(), dialogFrame, ::availableScreenAreas(), kGapToDialog, keepVisible));
     m_placed = true;
 }
 

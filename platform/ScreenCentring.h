@@ -1,5 +1,8 @@
 #pragma once
 
+#include <algorithm>
+#include <utility>
+
 #include <QGuiApplication>
 #include <QList>
 #include <QRect>
@@ -36,8 +39,10 @@ inline QList<QRect> availableScreenAreas(ScreenArea area = ScreenArea::Available
 // Where a window of the given frame size goes so that it does not cover the
 // frame `avoid`: to its right, else to its left, below, above, on the screen
 // area that holds avoid's centre, `gap` pixels away. When no side has room,
-// the place inside that area that covers the least of avoid.
-inline QPoint besideFrame(QSize size, const QRect& avoid, const QList<QRect>& areas, int gap)
+// a side or a corner of that area that covers none of `keepVisible` (the
+// places in avoid that the user works with) and the least of avoid.
+inline QPoint besideFrame(QSize size, const QRect& avoid, const QList<QRect>& areas, int gap,
+    const QList<QRect>& keepVisible = {})
 {
     QRect area = areas.isEmpty() ? QRect(QPoint(0, 0), size) : areas.first();
     for (const QRect& candidate : areas) {
@@ -51,22 +56,32 @@ inline QPoint besideFrame(QSize size, const QRect& avoid, const QList<QRect>& ar
         place.setY(qMax(area.top(), qMin(place.y(), area.bottom() + 1 - size.height())));
         return place;
     };
-    const QPoint sides[] = {
+    const int right = area.right() + 1 - size.width();
+    const int bottom = area.bottom() + 1 - size.height();
+    const QPoint candidates[] = {
         {avoid.right() + 1 + gap, avoid.top()},
         {avoid.left() - gap - size.width(), avoid.top()},
         {avoid.left(), avoid.bottom() + 1 + gap},
         {avoid.left(), avoid.top() - gap - size.height()},
+        {right, area.top()},
+        {right, bottom},
+        {area.left(), bottom},
+        {area.left(), area.top()},
     };
-    QPoint best = clampInto(sides[0]);
-    qint64 leastCovered = -1;
-    for (const QPoint& side : sides) {
-        const QPoint place = clampInto(side);
-        const QRect covered = QRect(place, size).intersected(avoid);
+    QPoint best;
+    std::pair<bool, qint64> leastHarm(true, -1);
+    for (const QPoint& candidate : candidates) {
+        const QPoint place = clampInto(candidate);
+        const QRect window(place, size);
+        const QRect covered = window.intersected(avoid);
         const qint64 coveredArea = covered.isEmpty() ? 0 : qint64(covered.width()) * covered.height();
-        if (coveredArea == 0 && area.contains(QRect(place, size)))
+        if (coveredArea == 0 && area.contains(window))
             return place;
-        if (leastCovered < 0 || coveredArea < leastCovered) {
-            leastCovered = coveredArea;
+        const bool hides = std::any_of(keepVisible.begin(), keepVisible.end(),
+            [&window](const QRect& keep) { return window.intersects(keep); });
+        const std::pair<bool, qint64> harm(hides, coveredArea);
+        if (leastHarm.second < 0 || harm < leastHarm) {
+            leastHarm = harm;
             best = place;
         }
     }

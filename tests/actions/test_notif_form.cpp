@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalSpy>
@@ -370,6 +371,40 @@ TEST_F(NotifFormTest, AWindowOpenBeforeAModalDialogStaysUsableBesideIt)
         dialog.accept();
     });
     dialog.exec();
+}
+
+// A dialog with no room beside it on the screen: the window covers some of
+// it, but not the field being typed in nor the buttons, which sit where the
+// window would cover the least of the dialog.
+TEST_F(NotifFormTest, ADialogTooLargeToStandBesideKeepsItsFieldAndButtonsUncovered)
+{
+    TkvxNotifForm form(pass);
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    QDialog dialog;
+    dialog.setGeometry(screen.adjusted(50, 40, -50, -40));
+    auto* field = new QLineEdit(&dialog);
+    field->setGeometry(10, 10, 250, 24);
+    auto* ok = new QPushButton(QStringLiteral("OK"), &dialog);
+    ok->setGeometry(dialog.width() / 2 - 90, dialog.height() - 40, 80, 28);
+    auto* cancel = new QPushButton(QStringLiteral("Cancel"), &dialog);
+    cancel->setGeometry(dialog.width() / 2 + 10, dialog.height() - 40, 80, 28);
+    const auto onScreen = [](const QWidget* w) { return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()); };
+    bool ran = false;
+    QTimer::singleShot(0, &dialog, [&] {
+        ran = true;
+        QApplication::setActiveWindow(&dialog);
+        field->setFocus();
+        form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
+        const QRect window = form.frameGeometry();
+        EXPECT_TRUE(window.intersects(dialog.frameGeometry())) << "the case needs a dialog with no room beside it";
+        EXPECT_TRUE(screen.contains(window));
+        for (const QWidget* keep : {static_cast<QWidget*>(field), static_cast<QWidget*>(ok), static_cast<QWidget*>(cancel)})
+            EXPECT_FALSE(window.intersects(onScreen(keep))) << keep->metaObject()->className();
+        EXPECT_EQ(QApplication::focusWidget(), field);
+        dialog.accept();
+    });
+    dialog.exec();
+    ASSERT_TRUE(ran);
 }
 
 // Without a transient link to the modal dialog, the same click is lost: the
