@@ -1,14 +1,13 @@
 #include "editing/CfgWidgets.h"
 
 #include "events/EvRecord.h"
+#include "platform/MnemonicText.h"
 #include "scheduler/LongTimeFormat.h"
 
 #include <QDateEdit>
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QLabel>
-#include "platform/MnemonicText.h"
-
 #include <QLocale>
 #include <QRegularExpression>
 #include <QScreen>
