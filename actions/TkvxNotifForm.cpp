@@ -68,23 +68,18 @@ void TkvxNotifForm::AddNotification(const QString& line)
     // An event may fire while the Properties dialog, the schedule dialog or
     // the wizard is open: the window then opens beside the dialog, usable,
     // and leaves the keyboard where the user is typing.
-    QWidget* dialog = QApplication::activeModalWidget();
-    if (isVisible()) {
-        appendLine(line);
-        if (dialog)
-            openBeside(dialog);
-        return;
-    }
+    const bool opening = !isVisible();
     // A window that opens shows only what happened since it was last closed.
-    kvxList->clear();
+    if (opening)
+        kvxList->clear();
     appendLine(line);
-    if (dialog) {
+    if (QWidget* dialog = QApplication::activeModalWidget()) {
         openBeside(dialog);
-        return;
+    } else if (opening) {
+        show();
+        raise();
+        activateWindow();
     }
-    show();
-    raise();
-    activateWindow();
 }
 
 void TkvxNotifForm::setVisible(bool visible)
