@@ -24,11 +24,6 @@ qint64 LocalTimeLine::localMs(QDate date, QTime time)
     return (date.toJulianDay() - kEpochDay) * kMsPerDay + time.msecsSinceStartOfDay();
 }
 
-qint64 LocalTimeLine::localMsAt(qint64 utcMs)
-{
-    return utcMs + offsetMsAt(utcMs, systemZone());
-}
-
 int LocalTimeLine::offsetSecondsAt(qint64 utcMs)
 {
     return offsetSecondsAt(utcMs, systemZone());

@@ -19,7 +19,6 @@
 class LocalTimeLine {
 public:
     static qint64 localMs(QDate date, QTime time);
-    static qint64 localMsAt(qint64 utcMs);
     static QDateTime localDateTime(qint64 utcMs) { return QDateTime::fromMSecsSinceEpoch(utcMs); }
     static int offsetSecondsAt(qint64 utcMs);
 
