@@ -79,7 +79,12 @@ void TimeOfDayClock::setEnabled(bool enabled)
 
 bool TimeOfDayClock::arm(QTime time)
 {
-    const bool ok = m_alarm.arm(time, m_time.now().toMSecsSinceEpoch());
+    return arm(time, m_time.now().toMSecsSinceEpoch());
+}
+
+bool TimeOfDayClock::arm(QTime time, qint64 fromUtc)
+{
+    const bool ok = m_alarm.arm(time, fromUtc);
     testSoon();
     return ok;
 }

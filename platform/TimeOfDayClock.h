@@ -72,6 +72,11 @@ public:
     // Switches the alarm on at `time`: the setters' work with one arming
     // and one test. False and a text in errorString() for an invalid time.
     bool arm(QTime time);
+    // The same, armed for the first instant after `fromUtc` rather than
+    // after the moment of the call: a caller that chose the time from its
+    // own reading of the clock keeps an instant that passed meanwhile, and
+    // the next test fires it late instead of a day later.
+    bool arm(QTime time, qint64 fromUtc);
     bool isEnabled() const { return m_alarm.isEnabled(); }
 
     void setTicks(Ticks ticks);

@@ -1,6 +1,7 @@
 #include "scheduler/EventRecurrence.h"
 
 #include "events/EvRecord.h"
+#include "platform/FloorDivision.h"
 #include "platform/LocalTimeLine.h"
 #include "scheduler/Recurrence.h"
 
@@ -24,6 +25,15 @@ RecordChange EventRecurrence::completion(qint64 occurrenceUtc) const
     if (m_step.isZero())
         return RecordChange::keep();
     return placeAt(ZonedRecurrence::advance({ m_occurrence, occurrenceUtc }, m_step));
+}
+
+RecordChange EventRecurrence::completion(qint64 occurrenceUtc, qint64 firedUtc) const
+{
+    const RecordChange next = completion(occurrenceUtc);
+    const qint64 lastSecondMs = floorDiv(firedUtc, 1000) * 1000 + 999;
+    if (next.kind != RecordChange::Kind::Move || next.toUtc > lastSecondMs)
+        return next;
+    return placeAt(ZonedRecurrence::nextAfter({ m_occurrence, occurrenceUtc }, m_step, lastSecondMs));
 }
 
 RecordChange EventRecurrence::catchUp(qint64 nowUtc, qint64 occurrenceUtc) const

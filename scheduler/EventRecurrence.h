@@ -25,6 +25,12 @@ public:
     // unless that passes its end date. `occurrenceUtc` is the instant of the
     // occurrence that passed.
     RecordChange completion(qint64 occurrenceUtc) const;
+    // The completion of an occurrence that fired at `firedUtc`: when the
+    // step would land on an occurrence that has come due as well (the
+    // program could not run for a while), the event moves on to its first
+    // occurrence after that second instead, so that a stall brings one
+    // firing, not a burst of them.
+    RecordChange completion(qint64 occurrenceUtc, qint64 firedUtc) const;
     // A recurring event due before `nowUtc` moves to its first occurrence
     // after it; anything else is kept.
     RecordChange catchUp(qint64 nowUtc, qint64 occurrenceUtc) const;

@@ -105,13 +105,19 @@ void Scheduler::ScheduleNextEvent()
         return;
     const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
     // Settled up to now, except for the event planned last if it has come
-    // due and its alarm has not been seen yet: that one still fires. An
-    // event that an edit put in the past is not due.
+    // due and its alarm has not been seen yet: that one still fires. So does
+    // what came due since the catch-up that ran just before (a program
+    // start, a clock change, Enable): the catch-up left it alone as not yet
+    // due, and nothing else would ever fire or move it. An event that an
+    // edit put in the past is not due.
     if (m_plannedUtc >= 0)
         m_ledger.settleTo(std::min(nowUtc, floorDiv(m_plannedUtc, 1000) * 1000 - 1));
+    else if (m_caughtUpUtc >= 0)
+        m_ledger.settleTo(std::min(nowUtc, m_caughtUpUtc));
     else
         m_ledger.settleTo(nowUtc);
     m_plannedUtc = -1;
+    m_caughtUpUtc = -1;
     if (m_host.eventCount() == 0) {
         m_alarmClock.setEnabled(false);
         return;
@@ -128,8 +134,11 @@ void Scheduler::ScheduleNextEvent()
     m_plannedUtc = chosenUtc;
     // Armed even when the time of day has already passed today (an event on
     // a later day): the alarm then first goes off after midnight, comes back
-    // daily, and finds nothing due until the event's date.
-    armAlarm(m_pendingTime);
+    // daily, and finds nothing due until the event's date. Armed from the
+    // reading the choice was made on: if the event's second passes while
+    // the table is scanned (a loaded machine), the alarm goes off at once
+    // instead of a day later.
+    armAlarm(m_pendingTime, nowUtc);
     if (floorDiv(chosenUtc, 1000) <= floorDiv(nowUtc, 1000))
         m_lateTimer.start();
 }
@@ -227,9 +236,9 @@ void Scheduler::tableChanged()
         ScheduleNextEvent();
 }
 
-void Scheduler::armAlarm(QTime time)
+void Scheduler::armAlarm(QTime time, qint64 fromUtc)
 {
-    m_alarmClock.arm(time);
+    m_alarmClock.arm(time, fromUtc);
 }
 
 // ---- firing -------------------------------------------------------------
@@ -272,7 +281,7 @@ std::vector<Scheduler::Due> Scheduler::dueEvents(qint64 nowUtc) const
             const quint64 id = m_table.idAt(pos);
             if (placed && m_ledger.isPlaced(id, day, ms))
                 continue;
-            found.push_back({ pos, { id, day, ms, m_ledger.instantOf(id, day, ms, zone) } });
+            found.push_back({ pos, { id, day, ms, m_ledger.instantOf(id, day, ms, zone), nowUtc } });
         }
     }
     m_ledger.forEachPlaced([&](quint64 id, qint32 day, qint32 ms, qint64 utc, qint64 floor) {
@@ -281,7 +290,7 @@ std::vector<Scheduler::Due> Scheduler::dueEvents(qint64 nowUtc) const
             return;
         const qint64 second = floorDiv(utc, 1000);
         if (second > floorDiv(floor, 1000) && second <= floorDiv(nowUtc, 1000) && isEligible(m_table.recordAt(pos)))
-            found.push_back({ pos, { id, day, ms, utc } });
+            found.push_back({ pos, { id, day, ms, utc, nowUtc } });
     });
     // Within a second the pending event goes first, as its alarm was meant
     // for it.
@@ -380,7 +389,7 @@ void Scheduler::completeFired(const PendingEvent& event, const Due& due)
     const EvRecord& record = m_table.recordAt(position);
     const QDate date = record.asDate(EvField::EvDate);
     const QTime time = record.asTime(EvField::EvTime);
-    completeAt(position);
+    completeAt(position, due.foundAt);
     emit occurrenceCompleted(event.RecordId, date, time);
 }
 
@@ -399,11 +408,14 @@ bool Scheduler::completeOccurrence(quint64 id, QDate date, QTime time)
 
 // Writes the completion of the record at position beside the cursor; a
 // recurring event's new occurrence keeps its exact instant in the ledger.
-void Scheduler::completeAt(int position)
+// A firing (firedUtc given) moves a recurring event past every occurrence
+// that has come due by then: they fire once, together.
+void Scheduler::completeAt(int position, qint64 firedUtc)
 {
     const quint64 id = m_table.idAt(position);
     const qint64 utc = instantAt(position);
-    const RecordChange change = EventRecurrence(m_table.recordAt(position)).completion(utc);
+    const EventRecurrence recurrence(m_table.recordAt(position));
+    const RecordChange change = firedUtc >= 0 ? recurrence.completion(utc, firedUtc) : recurrence.completion(utc);
     if (!RecordChangeBatch::writeAt(m_table, position, change))
         return;
     if (change.kind == RecordChange::Kind::Delete)
@@ -544,7 +556,9 @@ void Scheduler::CatchUpEvents()
 {
     const qint64 nowUtc = m_time.now().toMSecsSinceEpoch();
     // What fell due before now is passed over from here on, fired or not.
-    m_ledger.settleTo(nowUtc);
+    // An occurrence at now itself is not overdue, so it stays to fire.
+    m_ledger.settleTo(nowUtc - 1);
+    m_caughtUpUtc = nowUtc - 1;
     if (m_host.eventCount() == 0)
         return;
     const OwnWrites own(m_writing);

@@ -39,7 +39,9 @@ struct Settings;
 //
 // Every event that comes due while the program runs and processes events
 // fires once: on time, or late when the program could not run at that
-// moment (a stall, a busy thread, a firing that took long). The scheduler
+// moment (a stall, a busy thread, a firing that took long). A recurring
+// event several of whose occurrences came due meanwhile fires once and
+// moves on to its next future occurrence. The scheduler
 // remembers the instant up to which events have fired (FiringLedger), so
 // that none fires twice when the clock is set back or shows an hour twice.
 // Occurrences that passed while the program did not run, was disabled, or
@@ -109,13 +111,14 @@ private:
     int findNextDue(qint64* instant) const;
     void copyInto(PendingEvent& pending, int position) const;
     QString notificationText(const QString& name, QTime time) const;
-    void armAlarm(QTime time);
+    void armAlarm(QTime time, qint64 fromUtc);
 
     struct Due {
         quint64 id;
         qint32 day;
         qint32 ms;
         qint64 utc;
+        qint64 foundAt; // the reading of the clock that found it due
     };
     std::vector<Due> dueEvents(qint64 nowUtc) const;
     void fireBatch(std::vector<Due> due, qint64 nowUtc);
@@ -131,7 +134,7 @@ private:
 
     void settleEdit();
     void finishPass(const RecordChangeBatch& batch);
-    void completeAt(int position);
+    void completeAt(int position, qint64 firedUtc = -1);
     void countOff(int deleted);
     void tableChanged();
 
@@ -143,6 +146,7 @@ private:
     PendingEvent m_pending;
     QTime m_pendingTime { 0, 0 }; // the pending event's EvTime, for the firing
     qint64 m_plannedUtc = -1; // the pending event's instant; -1: none
+    qint64 m_caughtUpUtc = -1; // "now" of a catch-up not yet followed by a schedule
     QString m_timeFormat;
     FiringLedger m_ledger;
     QTimer m_lateTimer; // fires an event found due by ScheduleNextEvent

@@ -88,9 +88,18 @@ public:
     qint32 EventCount = 0;
     std::map<BusyFlag, bool> busy;
     std::function<void()> onSaveEvents;
+    // Run when the scheduler asks for the count (once per choice of the next
+    // event) and when a startup message shows: time can pass there.
+    std::function<void()> onEventCount;
+    std::function<void()> onStartupMessage;
 
     const ::Settings& settings() const override { return config; }
-    qint32 eventCount() const override { return EventCount; }
+    qint32 eventCount() const override
+    {
+        if (onEventCount)
+            onEventCount();
+        return EventCount;
+    }
     void setEventCount(qint32 count) override { EventCount = count; }
     void SaveSettings() override { m_log.push_back(QStringLiteral("SaveSettings")); }
     void SaveEvents() override
@@ -104,6 +113,8 @@ public:
     void showStartupMessage(const QString& name, bool firstSoundPending) override
     {
         m_log.push_back("startup " + name + (firstSoundPending ? " +sound" : ""));
+        if (onStartupMessage)
+            onStartupMessage();
     }
     bool isBusy(BusyFlag flag) const override { return busy.count(flag) != 0 && busy.at(flag); }
     void setBusy(BusyFlag flag, bool value) override { busy[flag] = value; }
