@@ -81,8 +81,9 @@ class Series:
 
     def __init__(self, zone, event):
         self.zone = zone
-        self.months, self.days = event["EvRecMonths"], event["EvRecDays"]
-        self.clock = (event["EvRecHours"] * 60 + event["EvRecMinutes"]) * 60
+        self.months, self.days = event.get("EvRecMonths", 0), event.get("EvRecDays", 0)
+        self.clock = (event.get("EvRecHours", 0) * 60 + event.get("EvRecMinutes", 0)) * 60
+        self.recurs = event.get("EvRec", False)
         self.finish = dt.date.fromisoformat(event["EvRecFinDate"]) if event.get("EVRecUseFinDate") else None
         reading = dt.datetime.fromisoformat(event["EvDate"] + "T" + event["EvTime"])
         self.at = (reading, zone.first_instant(reading))
@@ -104,13 +105,15 @@ class Series:
             if self.finish and self.at[0].date() > self.finish:
                 break
             out.append(self.at[1])
+            if not self.recurs:
+                break
             self.advance()
         return out
 
 
 # ---- the run ----------------------------------------------------------------
 
-def random_events(rng, count, start, hours_ahead, records):
+def random_events(rng, count, start, hours_ahead, records, rate):
     events = []
     kinds = ["minutes", "hours", "days", "months", "days+hours", "hours+minutes", "days+minutes"]
     for i in range(count):
@@ -125,8 +128,8 @@ def random_events(rng, count, start, hours_ahead, records):
         if kind == "months":
             step["EvRecMonths"] = 1
         first = start + dt.timedelta(seconds=rng.randint(120, hours_ahead * 3600))
-        if i % 10 == 0:  # some in the hour shown twice, daily
-            first = first.replace(hour=2, minute=rng.randint(0, 59))
+        if i % 10 == 0:  # some daily in the small hours, through the hour shown twice
+            first = (start + dt.timedelta(days=1)).replace(hour=2, minute=rng.randint(0, 59))
             step = {"EvRecMonths": 0, "EvRecDays": 1, "EvRecHours": 0, "EvRecMinutes": 0}
         name = f"E{i:03d}"
         event = {"EvName": name, "EvDate": first.date().isoformat(), "EvTime": first.time().isoformat(),
@@ -138,6 +141,13 @@ def random_events(rng, count, start, hours_ahead, records):
         if rng.random() < 0.3:
             event["EvDelete"] = True
         events.append(event)
+    # The faked clock starts when libfaketime comes up in the program, some
+    # real milliseconds after the process was started: this one-time event
+    # measures that offset (with the latency of a launch) for the others.
+    calibration = start + dt.timedelta(seconds=2 * rate)  # two real seconds in
+    events.append({"EvName": "CAL", "EvDate": calibration.date().isoformat(),
+                   "EvTime": calibration.time().isoformat(), "EvType": 1, "EvPath": "/usr/bin/mktemp",
+                   "EvParam": f"{records}/CAL.XXXXXXXX"})
     return events
 
 
@@ -159,7 +169,8 @@ def main():
     parser.add_argument("--seed", type=int, default=1)
     parser.add_argument("--zone", default="Europe/Berlin")
     parser.add_argument("--start", default="2027-10-29 12:00:00", help="local start, before the autumn change")
-    parser.add_argument("--late", type=float, default=3.0, help="faked seconds after which a firing counts as late")
+    parser.add_argument("--late", type=float, default=3.0,
+                        help="faked seconds (beyond the calibrated offset) after which a firing counts as late")
     parser.add_argument("--keep", action="store_true", help="keep the work folder")
     args = parser.parse_args()
 
@@ -174,7 +185,7 @@ def main():
     for folder in (prog, records, os.path.join(work, "config"), os.path.join(work, "run")):
         os.makedirs(folder, mode=0o700)
     shutil.copy2(os.path.join(bin_dir, "kalvex"), prog)
-    events = random_events(random.Random(args.seed), args.events, start_reading, 6, records)
+    events = random_events(random.Random(args.seed), args.events, start_reading, 6, records, args.rate)
     subprocess.run([os.path.join(bin_dir, "kvxdat"), "write", os.path.join(prog, "kalvex.dat")],
                    input=json.dumps(events).encode(), check=True)
 
@@ -211,12 +222,22 @@ def main():
         stamp = faked(entry.stat().st_mtime_ns / 1e9)
         if stamp <= cutoff:
             fired.setdefault(entry.name.split(".")[0], []).append(stamp)
+    calibration = events[-1]
+    calibrated = fired.pop(calibration["EvName"], [])
+    if len(calibrated) != 1:
+        sys.exit(f"the calibration event fired {len(calibrated)} times; the work folder is {work}")
+    offset = calibrated[0] - Series(zone, calibration).at[1]
+    print(f"start offset and launch latency: {offset / args.rate * 1000:.1f} real ms "
+          f"({offset:.2f} faked s), taken off every firing")
+    fired = {name: [stamp - offset for stamp in stamps] for name, stamps in fired.items()}
+    # A firing is matched to an occurrence within 50 real ms of jitter.
+    slack = max(args.late, 0.05 * args.rate)
     missing, extra, lateness = [], [], []
-    for event in events:
+    for event in events[:-1]:
         expected = Series(zone, event).instants(cutoff - args.late)
         actual = sorted(fired.get(event["EvName"], []))
         for when in expected:
-            match = next((a for a in actual if -2.0 <= a - when <= 10 * args.rate / 60 + args.late), None)
+            match = next((a for a in actual if -slack <= a - when <= 60 + slack), None)
             if match is None:
                 missing.append((event["EvName"], when))
             else:
