@@ -4,6 +4,7 @@
 #include <QAudioFormat>
 #include <QAudioSink>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QMediaDevices>
 #include <QSemaphore>
 #include <QTimer>
@@ -181,11 +182,25 @@ QtSoundPlayer::~QtSoundPlayer()
 // is only handed to the audio thread; the caller goes on at once.
 bool QtSoundPlayer::playAsync(const QString& file)
 {
-    const std::optional<WavSound> sound = loadSound(file);
+    std::optional<WavSound> sound = loadSound(file);
     if (!sound || !hasOutputDevice())
         return false;
-    QMetaObject::invokeMethod(&m_output->context, [this, sound = *sound] { m_output->play(sound, nullptr); },
-        Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(m_nextMutex);
+        const bool handedOver = m_next.has_value();
+        m_next = std::move(sound);
+        if (handedOver)
+            return true; // the audio thread takes this one instead of the one before
+    }
+    QMetaObject::invokeMethod(&m_output->context, [this] {
+        std::optional<WavSound> next;
+        {
+            const std::lock_guard lock(m_nextMutex);
+            next.swap(m_next);
+        }
+        if (next)
+            m_output->play(*next, nullptr);
+    }, Qt::QueuedConnection);
     return true;
 }
 
@@ -209,6 +224,10 @@ bool QtSoundPlayer::playSync(const QString& file)
 
 void QtSoundPlayer::stop()
 {
+    {
+        const std::lock_guard lock(m_nextMutex);
+        m_next.reset();
+    }
     QMetaObject::invokeMethod(&m_output->context, [this] { m_output->finish(); }, Qt::QueuedConnection);
 }
 
@@ -222,10 +241,15 @@ std::optional<WavSound> QtSoundPlayer::loadSound(const QString& file) const
 {
     if (file.isEmpty())
         return std::nullopt;
+    const QFileInfo info(file);
+    const QDateTime modified = info.lastModified();
+    if (file == m_cached.file && modified == m_cached.modified && info.size() == m_cached.size && m_cached.sound)
+        return m_cached.sound;
     QString reason;
     std::optional<WavSound> sound = WavSound::load(file, &reason);
     if (!sound)
         qWarning("Kalvex: sound %s not played: %s", qUtf8Printable(file), qUtf8Printable(reason));
+    m_cached = { file, modified, info.size(), sound };
     return sound;
 }
 

@@ -3,9 +3,11 @@
 #include "platform/SoundPlayer.h"
 #include "platform/WavSound.h"
 
+#include <QDateTime>
 #include <QThread>
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 // The sound player of the desktop, on Qt Multimedia. Sounds play on an
@@ -40,4 +42,19 @@ private:
 
     QThread m_thread;
     std::unique_ptr<Output> m_output;
+
+    // The sound asked for last that the audio thread has not taken yet:
+    // as each new sound cuts off the one before, a burst of requests (many
+    // events firing in one second) plays only its last, in one hand-over.
+    std::mutex m_nextMutex;
+    std::optional<WavSound> m_next;
+
+    // The file read last, kept while it is unchanged on disk.
+    struct Cached {
+        QString file;
+        QDateTime modified;
+        qint64 size = -1;
+        std::optional<WavSound> sound;
+    };
+    mutable Cached m_cached;
 };
