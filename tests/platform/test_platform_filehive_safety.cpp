@@ -8,6 +8,8 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 
 #include <functional>
 
@@ -236,6 +238,63 @@ TEST_F(FileHiveTest, AnIdenticalSaveIsSkipped)
     ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(15)));
     ASSERT_TRUE(hive.flush());
     EXPECT_NE(inodeOf(path()), written);
+}
+
+TEST_F(FileHiveTest, WhatIsWrittenCanAlwaysBeReadBack)
+{
+    const QString text = QStringLiteral("StickerText");
+    qint64 withoutText = 0;
+    {
+        FileHive hive(path());
+        ASSERT_TRUE(hive.createKey(kKey));
+        ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(110)));
+        ASSERT_TRUE(hive.setValue(kKey, text, sz("x")));
+        ASSERT_TRUE(hive.flush());
+        withoutText = QFileInfo(path()).size() - 1;
+    }
+    const qint64 fits = FileHive::kMaxFileSize - withoutText; // the longest text the file can take
+
+    // Run in order on the same file; each refused value leaves the one before.
+    const struct {
+        const char* name;
+        QString value;
+        qint64 length;
+        bool stored;
+    } cases[] = {
+        {"a text that fills the file to the limit", text, fits, true},
+        {"a new value in the full file", QStringLiteral("Extra"), 1, false},
+        {"one byte more", text, fits + 1, false},
+        {"far more", text, 2 * FileHive::kMaxFileSize, false},
+        {"a shorter text", text, fits - 100, true},
+        {"a new value in the room that left", QStringLiteral("Extra"), 10, true},
+    };
+    QHash<QString, qint64> expected{{text, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHive hive(path());
+        ASSERT_TRUE(hive.keyExists(kKey));
+        EXPECT_EQ(hive.setValue(kKey, c.value, sz(QByteArray(c.length, 'a'))), c.stored);
+        if (c.stored)
+            expected[c.value] = c.length;
+        else
+            EXPECT_TRUE(hive.errorString().contains(c.value)) << qPrintable(hive.errorString());
+        // The values around it are still saved.
+        ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(quint32(c.length))));
+        ASSERT_TRUE(hive.flush()) << qPrintable(hive.errorString());
+        EXPECT_LE(QFileInfo(path()).size(), FileHive::kMaxFileSize);
+
+        FileHive reread(path());
+        ASSERT_TRUE(reread.keyExists(kKey));
+        EXPECT_EQ(reread.value(kKey, QStringLiteral("Port")), dword(quint32(c.length)));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const auto stored = reread.value(kKey, it.key());
+            ASSERT_TRUE(stored.has_value()) << qPrintable(it.key());
+            EXPECT_EQ(stored->data.size(), it.value() + 1) << qPrintable(it.key());
+        }
+        if (!expected.contains(QStringLiteral("Extra"))) {
+            EXPECT_FALSE(reread.value(kKey, QStringLiteral("Extra")).has_value());
+        }
+    }
 }
 
 } // namespace
