@@ -5,6 +5,7 @@
 #include "platform/FileHive.h"
 #include "platform/Registry.h"
 #include "tests/common/EnvironmentGuard.h"
+#include "tests/common/OrdinaryUser.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -108,6 +109,40 @@ TEST_F(FileHiveTest, OddFilesInTheHivesPlaceAreRefusedAtOnceAndLeftAlone)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+TEST_F(FileHiveTest, ALinkToAnotherUsersFileIsReadButNeverWrittenThrough)
+{
+    if (!ordinaryuser::isRoot())
+        GTEST_SKIP() << "needs root to give a file to another user";
+    // Root's hive linked to an ordinary user's file, and the ordinary
+    // user's hive linked to one of root's that anyone may write.
+    for (const bool asOrdinaryUser : {false, true}) {
+        SCOPED_TRACE(asOrdinaryUser ? "as an ordinary user" : "as root");
+        QTemporaryDir dir;
+        const QString theirs = dir.filePath(QStringLiteral("theirs.reg"));
+        const QString link = dir.filePath(QStringLiteral("registry.reg"));
+        const QByteArray before = kHeader + "\"Port\"=dword:0000006e\n\n";
+        writeAll(theirs, before);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+        ASSERT_TRUE(QFile::link(theirs, link));
+        if (asOrdinaryUser)
+            ASSERT_TRUE(ordinaryuser::own(dir.path()) && ordinaryuser::own(link));
+        else
+            ASSERT_TRUE(ordinaryuser::own(theirs));
+        const auto save = [link] {
+            FileHive hive(link);
+            const bool read = hive.value(kKey, QStringLiteral("Port")) == dword(110);
+            return read && hive.setValue(kKey, QStringLiteral("Port"), dword(25)) && !hive.flush()
+                && hive.errorString().contains(QStringLiteral("another user"));
+        };
+        EXPECT_TRUE(asOrdinaryUser ? ordinaryuser::run(save) : save());
+        EXPECT_EQ(readAll(theirs), before);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, asOrdinaryUser ? 0u : ordinaryuser::nobody()->pw_uid);
+        EXPECT_EQ(st.st_mode & 0777, 0666u);
     }
 }
 
