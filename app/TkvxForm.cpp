@@ -176,12 +176,22 @@ void TkvxForm::SaveCalendarPosition()
 void TkvxForm::LoadEvents()
 {
     EventCount = m_eventStore.LoadEvents() ? EvTable.recordCount() : 0;
+    tellEventFileNotices();
 }
 
 void TkvxForm::SaveEvents()
 {
     ++m_eventSaves;
     m_eventStore.SaveEvents();
+    tellEventFileNotices();
+}
+
+// A file that could not be read, or that another program changed, is news
+// for the user, not only for a person reading standard error.
+void TkvxForm::tellEventFileNotices()
+{
+    for (const QString& text : m_eventStore.takeNotices())
+        m_services.messages.eventFileNotice(text);
 }
 
 void TkvxForm::SaveEventsSnapshot()

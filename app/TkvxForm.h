@@ -164,6 +164,7 @@ protected:
 
 private:
     void FormDestroy();
+    void tellEventFileNotices();
     bool& busyFlag(BusyFlag flag);
 
     void layOut();

@@ -13,9 +13,11 @@ bool failWith(QString* error, const QString& text)
 
 } // namespace
 
-EvFile::ReadStatus EvFile::read(const QString& path, EvRecordList& records, QString* error)
+EvFile::ReadStatus EvFile::read(const QString& path, EvRecordList& records, QString* error, QByteArray* bytesRead)
 {
     records.clear();
+    if (bytesRead)
+        bytesRead->clear();
     QByteArray bytes;
     switch (SafeFile::read(path, kMaxFileSize, bytes, error)) {
     case SafeFile::ReadStatus::Ok:
@@ -34,6 +36,8 @@ EvFile::ReadStatus EvFile::read(const QString& path, EvRecordList& records, QStr
         failWith(error, QStringLiteral("%1: %2").arg(path, why));
         return ReadStatus::Damaged;
     }
+    if (bytesRead)
+        *bytesRead = std::move(bytes);
     return ReadStatus::Ok;
 }
 

@@ -28,7 +28,9 @@ public:
     // file within the limit never needs more than about 1.7 GB.
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
 
-    static ReadStatus read(const QString& path, EvRecordList& records, QString* error = nullptr);
+    // bytes, when given, receives the file as read (empty unless Ok).
+    static ReadStatus read(const QString& path, EvRecordList& records, QString* error = nullptr,
+        QByteArray* bytes = nullptr);
     // Refuses to write more than kMaxFileSize bytes, which no reader would
     // take back.
     static bool write(const QString& path, const std::vector<const EvRecord*>& records, QString* error = nullptr);

@@ -4,7 +4,22 @@
 #include "events/EvTable.h"
 #include "platform/SafeFile.h"
 
+#include <QCryptographicHash>
 #include <QDir>
+
+#include <utility>
+
+namespace {
+
+// The word in the name of a version that another program left.
+const QString kChangedLabel = QStringLiteral("changed");
+
+QByteArray hashOf(const QByteArray& bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+}
+
+} // namespace
 
 EventStore::EventStore(EvTable& table, const QString& folder)
     : m_table(table)
@@ -29,15 +44,21 @@ bool EventStore::LoadEvents()
     SafeFile::removeStaleTemporaries({eventFilePath(), snapshotFilePath()});
     EvRecordList records;
     QString error;
-    switch (EvFile::read(eventFilePath(), records, &error)) {
+    QByteArray bytes;
+    m_known = Known::NoFile;
+    switch (EvFile::read(eventFilePath(), records, &error, &bytes)) {
     case EvFile::ReadStatus::Ok:
         m_table.replaceRecords(std::move(records));
+        remember(bytes);
         return true;
     case EvFile::ReadStatus::Missing:
         return false; // the first run has no event file: nothing to say
     case EvFile::ReadStatus::NotRegular:
         // Saves refuse to write over it, so it stays as it is.
         qWarning("Kalvex!: no events loaded: %s", qPrintable(error));
+        notice(QStringLiteral("The event file %1 could not be read (%2). Kalvex! starts with no events and does "
+                              "not save over it.")
+                   .arg(eventFilePath(), error));
         return false;
     case EvFile::ReadStatus::Unreadable:
         break; // the table keeps what it held
@@ -53,21 +74,98 @@ bool EventStore::LoadEvents()
         qWarning("Kalvex!: cannot read the event file (%s) nor move it aside (%s); starting with no events and "
                  "not saving over it",
             qPrintable(error), qPrintable(moveError));
+        notice(QStringLiteral("The event file %1 could not be read (%2), nor moved aside (%3). Kalvex! starts "
+                              "with no events and does not save over it.")
+                   .arg(eventFilePath(), error, moveError));
     } else {
         qWarning("Kalvex!: cannot read the event file (%s); kept it as %s and starting with no events",
             qPrintable(error), qPrintable(aside));
+        notice(QStringLiteral("The event file %1 could not be read (%2). It was kept as %3, and Kalvex! starts "
+                              "with no events.")
+                   .arg(eventFilePath(), error, aside));
     }
     return false;
 }
 
 bool EventStore::SaveEvents()
 {
+    if (m_table.isEditing())
+        m_table.post();
     if (m_keepEventFile) {
-        qWarning("Kalvex!: events not saved: not writing over %s, which could not be read",
+        qWarning("Kalvex!: events not saved: not writing over %s, which could not be read or kept",
             qPrintable(eventFilePath()));
         return false;
     }
-    return saveTo(eventFilePath());
+    if (m_folder.isEmpty() || !keepOutsideVersion())
+        return false;
+    const QByteArray bytes = EvFileCodec::encode(m_table.recordsInStoredOrder());
+    QString error;
+    if (!EvFile::writeBytes(eventFilePath(), bytes, &error)) {
+        qWarning("Kalvex!: events not saved: %s", qPrintable(error));
+        return false;
+    }
+    remember(bytes);
+    return true;
+}
+
+// Another program may have written the file since we last read or wrote it
+// (kvxdat write, a restored backup, a copy): saving over that version
+// would lose it without a word, so it is kept beside the file first.
+bool EventStore::keepOutsideVersion()
+{
+    if (m_known == Known::Nothing)
+        return true;
+    const QString path = eventFilePath();
+    QByteArray bytes;
+    QString error;
+    QString kept;
+    switch (SafeFile::read(path, EvFile::kMaxFileSize, bytes, &error)) {
+    case SafeFile::ReadStatus::Missing:
+    case SafeFile::ReadStatus::NotRegular: // the write refuses it anyway
+        return true;
+    case SafeFile::ReadStatus::Ok:
+        if (m_known == Known::Bytes && hashOf(bytes) == m_knownDigest)
+            return true;
+        // A copy, not a rename: a link in the file's place stays a link.
+        kept = SafeFile::keepCopy(path, bytes, kChangedLabel, &error);
+        break;
+    case SafeFile::ReadStatus::TooLarge:
+    case SafeFile::ReadStatus::Unreadable:
+        kept = SafeFile::moveAside(path, kChangedLabel, &error);
+        break;
+    }
+    if (kept.isEmpty()) {
+        m_keepEventFile = true;
+        qWarning("Kalvex!: events not saved: %s was changed by another program and cannot be kept aside (%s)",
+            qPrintable(path), qPrintable(error));
+        notice(QStringLiteral("The event file %1 was changed by another program while Kalvex! was running, and "
+                              "that version could not be kept aside (%2). Kalvex! does not save its events over it.")
+                   .arg(path, error));
+        return false;
+    }
+    m_known = Known::NoFile;
+    qWarning("Kalvex!: %s was changed by another program; kept that version as %s", qPrintable(path),
+        qPrintable(kept));
+    notice(QStringLiteral("The event file %1 was changed by another program while Kalvex! was running. That "
+                          "version was kept as %2, and the event file now holds the events of Kalvex!.")
+               .arg(path, kept));
+    return true;
+}
+
+void EventStore::remember(const QByteArray& bytes)
+{
+    m_known = Known::Bytes;
+    m_knownDigest = hashOf(bytes);
+}
+
+void EventStore::notice(const QString& text)
+{
+    m_notices.append(text);
+}
+
+QStringList EventStore::takeNotices()
+{
+    return std::exchange(m_notices, {});
 }
 
 bool EventStore::SaveEventsSnapshot()

@@ -1,5 +1,6 @@
 #include "platform/EventFolder.h"
 
+#include "platform/FolderAccess.h"
 #include "platform/SafeFile.h"
 
 #include <QDir>
@@ -29,8 +30,9 @@ QString homeFolder(const QProcessEnvironment& env)
     return account && account->pw_dir ? QFile::decodeName(account->pw_dir) : QString();
 }
 
-// A folder of this user's, open to the user for writing; access() with
-// the effective ids also answers "no" on a file system mounted read-only.
+// A folder of this user's, open to the user for writing and to no one
+// else but root; access() with the effective ids also answers "no" on a
+// file system mounted read-only.
 bool isOwnWritableFolder(const QByteArray& path, QString* reason)
 {
     struct stat st {};
@@ -44,6 +46,12 @@ bool isOwnWritableFolder(const QByteArray& path, QString* reason)
     }
     if (st.st_uid != geteuid()) {
         *reason = QStringLiteral("the folder belongs to another user");
+        return false;
+    }
+    // Whoever else may write there could swap a file for a link, or for
+    // events of their own.
+    if (FolderAccess::othersMayWrite(st)) {
+        *reason = QStringLiteral("other users can write to the folder");
         return false;
     }
     if (faccessat(AT_FDCWD, path.constData(), W_OK | X_OK, AT_EACCESS) != 0) {

@@ -17,7 +17,8 @@ struct Choice {
 
 // Whether the events may live in programFolder: a folder that belongs to
 // this user and that the user can write, on a file system mounted for
-// writing. A writable folder of another user is never used.
+// writing, and that no other user but root can write (FolderAccess). A
+// writable folder of another user is never used.
 bool canKeepEvents(const QString& programFolder);
 
 // $variable (XDG_DATA_HOME, XDG_CONFIG_HOME...) when it is an absolute
@@ -33,8 +34,8 @@ QString dataFolder(const QProcessEnvironment& env);
 Choice choose(const QString& programFolder, const QProcessEnvironment& env);
 
 // Makes the data folder and each missing folder above it, mode 0700, and
-// checks that the result is a folder of this user's that the user can
-// write. Returns the reason when it cannot be used, else an empty string.
+// checks that the result is a folder of this user's that the user, and
+// no other user but root, can write. Returns the reason when it cannot be used, else an empty string.
 QString prepare(const QString& folder);
 
 } // namespace EventFolder

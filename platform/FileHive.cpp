@@ -48,6 +48,7 @@ void FileHive::load()
     m_diskBytes = bytes.isNull() ? QByteArray("") : bytes;
     m_readable = readable;
     m_document = readable ? HiveDocument::parse(bytes) : HiveDocument();
+    m_documentSize = m_document.toBytes().size();
     m_dirty = false;
 }
 
@@ -82,8 +83,24 @@ std::optional<RegistryValue> FileHive::value(const QString& key, const QString& 
 
 bool FileHive::setValue(const QString& key, const QString& name, const RegistryValue& value)
 {
+    const std::optional<RegistryValue> before = m_document.value(key, name);
+    const qsizetype lineBefore = m_document.valueLineSize(key, name);
     if (!m_document.setValue(key, name, value))
         return false;
+    const qint64 size = m_documentSize - lineBefore + m_document.valueLineSize(key, name);
+    // What we write must read back: a file past the read limit would take
+    // every setting with it at the next start.
+    if (size > kMaxFileSize) {
+        if (before)
+            m_document.setValue(key, name, *before);
+        else
+            m_document.removeValue(key, name);
+        qWarning("Kalvex!: the setting %s is not saved: the settings file would grow to %lld bytes, more than the "
+                 "%lld it may hold",
+            qPrintable(name), size, kMaxFileSize);
+        return fail(QStringLiteral("%1 would take the settings file past %2 bytes").arg(name).arg(kMaxFileSize));
+    }
+    m_documentSize = size;
     m_dirty = true;
     return true;
 }
@@ -116,12 +133,17 @@ bool FileHive::writeFile(const QByteArray& bytes)
     // Replacing a file we could not read would lose whatever it holds.
     if (!m_readable)
         return fail(QStringLiteral("Cannot read %1; not overwriting it").arg(m_path));
+    // setValue keeps within the limit; a hand-made file that only grows by
+    // being written in our own layout could still cross it.
+    if (bytes.size() > kMaxFileSize)
+        return fail(QStringLiteral("Not writing %1: %2 bytes would not be read back").arg(m_path).arg(bytes.size()));
     // Configuration folders are private to their owner.
     QString error;
     if (!SafeFile::makePrivateFolders(QFileInfo(m_path).absolutePath(), &error)
         || !SafeFile::write(m_path, bytes, &error))
         return fail(error);
     m_diskBytes = bytes;
+    m_documentSize = bytes.size();
     m_dirty = false;
     return true;
 }

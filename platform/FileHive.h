@@ -14,7 +14,8 @@
 class FileHive final : public RegistryHive {
 public:
     // Larger files are not read, and therefore never written over: a few
-    // thousand times what the settings need.
+    // thousand times what the settings need. Nor are they ever written: a
+    // value that would take the file past it is refused.
     static constexpr qint64 kMaxFileSize = qint64(4) << 20;
 
     explicit FileHive(QString path);
@@ -41,6 +42,7 @@ private:
 
     QString m_path;
     HiveDocument m_document;
+    qint64 m_documentSize = 0; // the bytes m_document.toBytes() gives
     QByteArray m_diskBytes; // the file as last read or written
     bool m_readable = true; // false: the file exists but could not be read
     bool m_dirty = false;

@@ -269,15 +269,23 @@ QByteArray HiveDocument::toBytes() const
         out += '\n';
     for (const Section& section : m_sections) {
         out += (section.readable ? keyHeader(section.key) : section.rawHeader) + '\n';
-        for (const Line& line : section.lines) {
-            if (line.readable)
-                out += quoted(line.name.toUtf8()) + '=' + formatData(line.value) + '\n';
-            else
-                out += line.raw + '\n';
-        }
+        for (const Line& line : section.lines)
+            out += valueLine(line);
         out += '\n';
     }
     return out;
+}
+
+QByteArray HiveDocument::valueLine(const Line& line)
+{
+    return (line.readable ? quoted(line.name.toUtf8()) + '=' + formatData(line.value) : line.raw) + '\n';
+}
+
+qsizetype HiveDocument::valueLineSize(const QString& key, const QString& name) const
+{
+    const int index = sectionIndex(key);
+    const qsizetype line = index < 0 ? -1 : lineIndex(m_sections[index], name);
+    return line < 0 ? 0 : valueLine(m_sections[index].lines[line]).size();
 }
 
 int HiveDocument::sectionIndex(const QString& key) const

@@ -29,6 +29,9 @@ public:
     // False when the key is missing or the name cannot be written.
     bool setValue(const QString& key, const QString& name, const RegistryValue& value);
     bool removeValue(const QString& key, const QString& name);
+    // The bytes that the value's line takes in toBytes(), its line break
+    // included; 0 when there is no such value.
+    qsizetype valueLineSize(const QString& key, const QString& name) const;
 
     static bool isStorableName(const QString& name);
 
@@ -47,6 +50,7 @@ private:
         QHash<QString, qsizetype> lineByName; // case-folded name -> index in lines
     };
 
+    static QByteArray valueLine(const Line& line);
     int sectionIndex(const QString& key) const;
     static qsizetype lineIndex(const Section& section, const QString& name); // -1: none
     static void appendLine(Section& section, const Line& line);

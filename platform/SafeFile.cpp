@@ -1,5 +1,7 @@
 #include "platform/SafeFile.h"
 
+#include "platform/FolderAccess.h"
+
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -118,6 +120,33 @@ bool renameNoReplace(const QByteArray& from, const QByteArray& to)
     return false;
 }
 
+// Copies kept aside get names of their own: path.LABEL-YYYYMMDD-HHMMSS,
+// then "-2", "-3"... within the same second.
+constexpr int kAsideNames = 1000;
+
+QString asideName(const QString& path, const QString& label, int n)
+{
+    const QString base = path + QLatin1Char('.') + label + QLatin1Char('-')
+        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    return n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+}
+
+// A link may lead the program's writes only to a file of this user's whose
+// folder no one else can change: a link to someone else's file would have
+// it replaced by one of ours, and in a shared folder the file could be
+// swapped for a link to anything.
+bool mayWriteThroughLinks(const QString& path, const QString& target, const struct stat& info, QString* error)
+{
+    if (info.st_uid != ::geteuid())
+        return fail(error, QStringLiteral("%1 leads to %2, which belongs to another user; not writing through the link")
+                               .arg(path, target));
+    if (FolderAccess::othersMayWrite(QFileInfo(target).absolutePath()))
+        return fail(error,
+            QStringLiteral("%1 leads to %2, in a folder that other users can write to; not writing through the link")
+                .arg(path, target));
+    return true;
+}
+
 // The names write() gives its temporary files for fileName: mkostemp
 // replaces XXXXXX with six letters and digits.
 QString temporaryPattern(const QString& fileName)
@@ -204,11 +233,19 @@ QString SafeFile::writeTarget(const QString& path, QString* error)
             return {};
         }
         if (S_ISREG(info.st_mode))
-            return current;
+            return links == 0 || mayWriteThroughLinks(path, current, info, error) ? current : QString();
         if (!S_ISLNK(info.st_mode)) {
             const QString what = links == 0 ? path
                                             : QStringLiteral("%1 leads to %2, which").arg(path, current);
             fail(error, QStringLiteral("%1 is %2; not writing over it").arg(what, kindOf(info.st_mode)));
+            return {};
+        }
+        // Whoever else can write the link's folder can point the link
+        // anywhere, between this look and the write.
+        if (FolderAccess::othersMayWrite(QFileInfo(current).absolutePath())) {
+            const QString what = links == 0 ? path : QStringLiteral("%1 leads to %2, which").arg(path, current);
+            fail(error, QStringLiteral("%1 is a link in a folder that other users can write to; not following it")
+                            .arg(what));
             return {};
         }
         const QString target = QFile::symLinkTarget(current);
@@ -278,10 +315,13 @@ bool SafeFile::makePrivateFolders(const QString& folder, QString* error)
 
 QString SafeFile::moveAside(const QString& path, QString* error)
 {
-    const QString base = path + QStringLiteral(".damaged-")
-        + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-HHmmss"));
-    for (int n = 1; n < 1000; ++n) {
-        const QString name = n == 1 ? base : base + QLatin1Char('-') + QString::number(n);
+    return moveAside(path, QStringLiteral("damaged"), error);
+}
+
+QString SafeFile::moveAside(const QString& path, const QString& label, QString* error)
+{
+    for (int n = 1; n < kAsideNames; ++n) {
+        const QString name = asideName(path, label, n);
         if (renameNoReplace(encoded(path), encoded(name))) {
             syncFolder(QFileInfo(path).absolutePath());
             return name;
@@ -290,6 +330,32 @@ QString SafeFile::moveAside(const QString& path, QString* error)
             break;
     }
     fail(error, QStringLiteral("cannot rename %1: %2").arg(path, lastError()));
+    return {};
+}
+
+QString SafeFile::keepCopy(const QString& path, const QByteArray& bytes, const QString& label, QString* error)
+{
+    for (int n = 1; n < kAsideNames; ++n) {
+        const QString name = asideName(path, label, n);
+        // O_EXCL: never over an earlier copy, nor through a link someone
+        // left at that name.
+        const int fd = ::open(encoded(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+        if (fd < 0 && errno == EEXIST)
+            continue;
+        if (fd < 0)
+            break;
+        bool ok = writeAll(fd, bytes) && ::fsync(fd) == 0;
+        const int failure = errno;
+        ok = ::close(fd) == 0 && ok;
+        if (!ok) {
+            ::unlink(encoded(name).constData());
+            fail(error, QStringLiteral("cannot write %1: %2").arg(name, qt_error_string(failure)));
+            return {};
+        }
+        syncFolder(QFileInfo(name).absolutePath());
+        return name;
+    }
+    fail(error, QStringLiteral("cannot keep a copy of %1: %2").arg(path, lastError()));
     return {};
 }
 

@@ -12,8 +12,10 @@
 // - writes go to a private temporary file beside the target, reach the disk
 //   and are renamed over it, so a crash or a full disk leaves the previous
 //   file whole. A symbolic link is followed to the regular file it names
-//   (people keep their data in synced folders); anything else in the
-//   name's place (a folder, a FIFO, a device, a link to nothing) is refused.
+//   (people keep their data in synced folders), but only to a file of this
+//   user's, and only when no other user but root can write the folders
+//   that hold the links and the file; anything else in the name's place (a
+//   folder, a FIFO, a device, a link to nothing) is refused.
 class SafeFile {
 public:
     enum class ReadStatus {
@@ -31,7 +33,7 @@ public:
 
     // Where a write of path would land: path itself when free or a regular
     // file, else the regular file its chain of links ends in. Empty, with
-    // the reason in error, when nothing may be written there.
+    // the reason in error, when nothing may be written there (see above).
     static QString writeTarget(const QString& path, QString* error = nullptr);
     // Replaces the file atomically. A new file is readable by its owner
     // only; a replaced one keeps its permissions where they are stricter.
@@ -46,6 +48,13 @@ public:
     // ... when that name is taken: an earlier copy is never replaced).
     // Returns the new name, or an empty text with the reason in error.
     static QString moveAside(const QString& path, QString* error = nullptr);
+    // The same with another word than "damaged" in the new name.
+    static QString moveAside(const QString& path, const QString& label, QString* error);
+    // Writes bytes to a new file beside path, named as moveAside would name
+    // it, readable by its owner only; path itself (or the link in its
+    // place) is left alone. Returns the new name, or an empty text with the
+    // reason in error.
+    static QString keepCopy(const QString& path, const QByteArray& bytes, const QString& label, QString* error);
 
     // Removes the temporary files that writes of these paths left behind
     // when the program died during a save: only names of our own pattern,

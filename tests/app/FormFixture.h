@@ -72,7 +72,9 @@ T* child(QWidget* window, const char* name)
 class NoMessages : public UserMessages {
 public:
     void registryError() override { ++errors; }
+    void eventFileNotice(const QString& text) override { notices.append(text); }
     int errors = 0;
+    QStringList notices;
 };
 
 class FormTest : public ::testing::Test {

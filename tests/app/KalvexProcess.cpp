@@ -76,6 +76,7 @@ namespace {
 class QuietMessages : public UserMessages {
 public:
     void registryError() override { }
+    void eventFileNotice(const QString&) override { }
 };
 
 } // namespace

@@ -1,12 +1,17 @@
 // The main window built in-process, with a hive in memory and a temporary
 // program folder.
+#include "app/QtUserMessages.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
+#include "events/EvFile.h"
 #include "tests/app/FormFixture.h"
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
+#include <QMessageBox>
+#include <QPointer>
 
 namespace {
 
@@ -40,7 +45,7 @@ TEST_F(FormTest, LoadsTheEventFileAndAppliesTheStoredIndex)
     EXPECT_EQ(form.EvTable.asString(EvField::EvName), QStringLiteral("gamma"));
 }
 
-TEST_F(FormTest, DamagedEventFileCountsNoEvents)
+TEST_F(FormTest, DamagedEventFileCountsNoEventsAndTellsTheUserWhereItWasKept)
 {
     QFile f(folder.filePath(QStringLiteral("kalvex.dat")));
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -48,6 +53,66 @@ TEST_F(FormTest, DamagedEventFileCountsNoEvents)
     f.close();
     TkvxForm form(services());
     EXPECT_EQ(form.EventCount, 0);
+    const QStringList copies = QDir(folder.path()).entryList({QStringLiteral("kalvex.dat.damaged-*")});
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(messages.notices.size(), 1);
+    EXPECT_TRUE(messages.notices[0].contains(QStringLiteral("could not be read"))) << qPrintable(messages.notices[0]);
+    EXPECT_TRUE(messages.notices[0].contains(folder.filePath(copies[0]))) << qPrintable(messages.notices[0]);
+    // Once: the saves that follow have nothing more to say.
+    form.SaveEvents();
+    form.SaveEvents();
+    EXPECT_EQ(messages.notices.size(), 1);
+}
+
+TEST_F(FormTest, AnEventFileChangedByAnotherProgramIsKeptAsideAndTheUserTold)
+{
+    writeEvents(folder.path(), {QStringLiteral("mine")});
+    TkvxForm form(services());
+    EXPECT_TRUE(messages.notices.isEmpty());
+    writeEvents(folder.path(), {QStringLiteral("restored"), QStringLiteral("backup")}); // kvxdat write, say
+    form.SaveEvents();
+    const QStringList copies = QDir(folder.path()).entryList({QStringLiteral("kalvex.dat.changed-*")});
+    ASSERT_EQ(copies.size(), 1);
+    ASSERT_EQ(messages.notices.size(), 1);
+    EXPECT_TRUE(messages.notices[0].contains(folder.filePath(copies[0]))) << qPrintable(messages.notices[0]);
+    EvRecordList kept;
+    ASSERT_EQ(EvFile::read(folder.filePath(copies[0]), kept), EvFile::ReadStatus::Ok);
+    EXPECT_EQ(kept.size(), 2u);
+    EvRecordList saved;
+    ASSERT_EQ(EvFile::read(folder.filePath(QStringLiteral("kalvex.dat")), saved), EvFile::ReadStatus::Ok);
+    ASSERT_EQ(saved.size(), 1u);
+    EXPECT_EQ(saved[0]->text(EvField::EvName), QStringLiteral("mine"));
+}
+
+TEST(UserMessages, EventFileNoticesDoNotWaitAndJoinTheBoxThatIsOpen)
+{
+    ensureTestApplication<QApplication>();
+    const auto boxes = [] {
+        QList<QMessageBox*> found;
+        for (QWidget* w : QApplication::topLevelWidgets()) {
+            if (w->objectName() == QStringLiteral("eventFileNotice") && w->isVisible())
+                found.append(qobject_cast<QMessageBox*>(w));
+        }
+        return found;
+    };
+    QtUserMessages messages;
+    // Each call returns at once: nothing here answers a box.
+    messages.eventFileNotice(QStringLiteral("first notice"));
+    messages.eventFileNotice(QStringLiteral("second notice"));
+    ASSERT_EQ(boxes().size(), 1);
+    QMessageBox* box = boxes()[0];
+    ASSERT_NE(box, nullptr);
+    EXPECT_FALSE(box->isModal());
+    EXPECT_EQ(box->windowTitle(), QStringLiteral("Kalvex!"));
+    EXPECT_TRUE(box->text().contains(QStringLiteral("first notice")) && box->text().contains(QStringLiteral("second notice")));
+    QPointer<QMessageBox> closed = box;
+    box->close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(closed.isNull());
+    messages.eventFileNotice(QStringLiteral("third notice"));
+    ASSERT_EQ(boxes().size(), 1);
+    EXPECT_EQ(boxes()[0]->text(), QStringLiteral("third notice"));
+    boxes()[0]->close();
 }
 
 TEST_F(FormTest, RecurrenceStepsAcceptDigitsOnly)

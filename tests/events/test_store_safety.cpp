@@ -4,6 +4,7 @@
 #include "events/EvFile.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
+#include "platform/SafeFile.h"
 #include "tests/common/FileContents.h"
 #include "tests/common/OrdinaryUser.h"
 #include "tests/events/FileBuilder.h"
@@ -11,10 +12,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -171,6 +174,121 @@ TEST(StoreSafety, AFileThatCanBeNeitherReadNorMovedIsNeverWrittenOver)
     ::chmod(QFile::encodeName(real).constData(), 0600);
     EXPECT_EQ(contents(real), twoEvents());
     ::chmod(QFile::encodeName(folder).constData(), 0755);
+}
+
+QByteArray eventsNamed(std::initializer_list<const char*> names)
+{
+    EvTable table;
+    for (const char* name : names)
+        addEvent(table, name);
+    return EvFileCodec::encode(table.recordsInStoredOrder());
+}
+
+QStringList changedCopies(const QString& folder)
+{
+    return QDir(folder).entryList({QStringLiteral("kalvex.dat.changed-*")}, QDir::Files);
+}
+
+// What another program does to the event file while the program runs, and
+// what the next two saves must then do: keep that version beside the file
+// once and say so, then write the table; or leave it alone when it cannot
+// be kept.
+struct OutsideChange {
+    const char* name;
+    std::function<bool(const QDir&)> before; // what the program finds at start
+    std::function<bool(const QDir&)> change; // the other program's doing
+    QByteArray kept; // the version kept aside; empty: none
+    bool saved = true;
+};
+
+TEST(StoreSafety, AnEventFileChangedByAnotherProgramIsKeptBeforeItIsWrittenOver)
+{
+    const QByteArray mine = eventsNamed({"mine"});
+    const QByteArray restored = eventsNamed({"restored", "from", "backup"});
+    const QByteArray garbage = "\x96\x19\xE0\xBD swapped in";
+    const auto start = [mine](const QDir& d) { return put(d.filePath("kalvex.dat"), mine); };
+    const auto startLinked = [mine](const QDir& d) {
+        return d.mkdir("synced") && put(d.filePath("synced/kalvex.dat"), mine)
+            && QFile::link(d.filePath("synced/kalvex.dat"), d.filePath("kalvex.dat"));
+    };
+    const auto replace = [](const QByteArray& bytes) {
+        return [bytes](const QDir& d) { return SafeFile::write(d.filePath("kalvex.dat"), bytes); };
+    };
+    const OutsideChange cases[] = {
+        {"nothing changed", start, [](const QDir&) { return true; }, {}},
+        {"rewritten with the same events", start, replace(mine), {}},
+        {"replaced by a restored backup", start, replace(restored), restored},
+        {"overwritten in place", start, [restored](const QDir& d) { return put(d.filePath("kalvex.dat"), restored); },
+            restored},
+        {"a damaged file swapped in", start, replace(garbage), garbage},
+        {"removed", start, [](const QDir& d) { return QFile::remove(d.filePath("kalvex.dat")); }, {}},
+        {"made where there was none", [](const QDir&) { return true; }, replace(restored), restored},
+        {"made unreadable: moved aside",
+            start, [restored](const QDir& d) {
+                return put(d.filePath("kalvex.dat"), restored)
+                    && ::chmod(QFile::encodeName(d.filePath("kalvex.dat")).constData(), 0) == 0;
+            },
+            restored},
+        {"changed behind a link: the copy beside the link",
+            startLinked, [restored](const QDir& d) { return SafeFile::write(d.filePath("synced/kalvex.dat"), restored); },
+            restored},
+        {"changed, and no copy can be made: not written over",
+            startLinked, [restored](const QDir& d) {
+                return SafeFile::write(d.filePath("synced/kalvex.dat"), restored)
+                    && ::chmod(QFile::encodeName(d.path()).constData(), 0555) == 0;
+            },
+            {}, false},
+    };
+    for (const OutsideChange& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        ASSERT_TRUE(ordinaryuser::own(dir.path()));
+        const QString folder = dir.path();
+        const bool expectNotice = !c.kept.isEmpty() || !c.saved;
+        const bool saved = c.saved;
+        // The program and the other program run as the same ordinary user.
+        EXPECT_TRUE(ordinaryuser::run([&c, folder, expectNotice, saved] {
+            const QDir d(folder);
+            if (!c.before(d))
+                return false;
+            EvTable table;
+            EventStore store(table, folder);
+            store.LoadEvents();
+            addEvent(table, "added");
+            if (!c.change(d))
+                return false;
+            // The second save finds what the first wrote: nothing more to keep.
+            const bool first = store.SaveEvents();
+            const bool second = store.SaveEvents();
+            const QStringList notices = store.takeNotices();
+            const QStringList copies = changedCopies(folder);
+            bool told = int(notices.size()) == (expectNotice ? 1 : 0);
+            for (const QString& copy : copies)
+                told = told && notices.value(0).contains(d.filePath(copy));
+            if (first != saved || second != saved || !told) {
+                std::fprintf(stderr, "saves %d %d, notices: %s\n", first, second, qPrintable(notices.join('|')));
+                return false;
+            }
+            return true;
+        }));
+        ::chmod(QFile::encodeName(folder).constData(), 0700);
+        const QStringList copies = changedCopies(folder);
+        ASSERT_EQ(copies.size(), c.kept.isEmpty() ? 0 : 1);
+        if (!c.kept.isEmpty()) {
+            ::chmod(QFile::encodeName(dir.filePath(copies[0])).constData(), 0600);
+            EXPECT_EQ(contents(dir.filePath(copies[0])), c.kept);
+        }
+        EvRecordList now;
+        if (c.saved) {
+            ASSERT_EQ(EvFile::read(dir.filePath("kalvex.dat"), now), EvFile::ReadStatus::Ok);
+            EXPECT_EQ(now.back()->text(EvField::EvName), QStringLiteral("added"));
+        } else {
+            EXPECT_EQ(contents(dir.filePath("kalvex.dat")), restored);
+        }
+        if (QFileInfo(dir.filePath("synced")).isDir()) {
+            EXPECT_TRUE(QFileInfo(dir.filePath("kalvex.dat")).isSymLink());
+        }
+    }
 }
 
 TEST(StoreSafety, SavesReplaceNoSpecialFile)

@@ -5,9 +5,12 @@
 #include "platform/FileHive.h"
 #include "platform/Registry.h"
 #include "tests/common/EnvironmentGuard.h"
+#include "tests/common/OrdinaryUser.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 
 #include <functional>
 
@@ -106,6 +109,40 @@ TEST_F(FileHiveTest, OddFilesInTheHivesPlaceAreRefusedAtOnceAndLeftAlone)
         EXPECT_EQ(after.st_ino, before.st_ino);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_EQ(after.st_size, before.st_size);
+    }
+}
+
+TEST_F(FileHiveTest, ALinkToAnotherUsersFileIsReadButNeverWrittenThrough)
+{
+    if (!ordinaryuser::isRoot())
+        GTEST_SKIP() << "needs root to give a file to another user";
+    // Root's hive linked to an ordinary user's file, and the ordinary
+    // user's hive linked to one of root's that anyone may write.
+    for (const bool asOrdinaryUser : {false, true}) {
+        SCOPED_TRACE(asOrdinaryUser ? "as an ordinary user" : "as root");
+        QTemporaryDir dir;
+        const QString theirs = dir.filePath(QStringLiteral("theirs.reg"));
+        const QString link = dir.filePath(QStringLiteral("registry.reg"));
+        const QByteArray before = kHeader + "\"Port\"=dword:0000006e\n\n";
+        writeAll(theirs, before);
+        ASSERT_EQ(::chmod(QFile::encodeName(theirs).constData(), 0666), 0);
+        ASSERT_TRUE(QFile::link(theirs, link));
+        if (asOrdinaryUser)
+            ASSERT_TRUE(ordinaryuser::own(dir.path()) && ordinaryuser::own(link));
+        else
+            ASSERT_TRUE(ordinaryuser::own(theirs));
+        const auto save = [link] {
+            FileHive hive(link);
+            const bool read = hive.value(kKey, QStringLiteral("Port")) == dword(110);
+            return read && hive.setValue(kKey, QStringLiteral("Port"), dword(25)) && !hive.flush()
+                && hive.errorString().contains(QStringLiteral("another user"));
+        };
+        EXPECT_TRUE(asOrdinaryUser ? ordinaryuser::run(save) : save());
+        EXPECT_EQ(readAll(theirs), before);
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+        EXPECT_EQ(st.st_uid, asOrdinaryUser ? 0u : ordinaryuser::nobody()->pw_uid);
+        EXPECT_EQ(st.st_mode & 0777, 0666u);
     }
 }
 
@@ -236,6 +273,63 @@ TEST_F(FileHiveTest, AnIdenticalSaveIsSkipped)
     ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(15)));
     ASSERT_TRUE(hive.flush());
     EXPECT_NE(inodeOf(path()), written);
+}
+
+TEST_F(FileHiveTest, WhatIsWrittenCanAlwaysBeReadBack)
+{
+    const QString text = QStringLiteral("StickerText");
+    qint64 withoutText = 0;
+    {
+        FileHive hive(path());
+        ASSERT_TRUE(hive.createKey(kKey));
+        ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(110)));
+        ASSERT_TRUE(hive.setValue(kKey, text, sz("x")));
+        ASSERT_TRUE(hive.flush());
+        withoutText = QFileInfo(path()).size() - 1;
+    }
+    const qint64 fits = FileHive::kMaxFileSize - withoutText; // the longest text the file can take
+
+    // Run in order on the same file; each refused value leaves the one before.
+    const struct {
+        const char* name;
+        QString value;
+        qint64 length;
+        bool stored;
+    } cases[] = {
+        {"a text that fills the file to the limit", text, fits, true},
+        {"a new value in the full file", QStringLiteral("Extra"), 1, false},
+        {"one byte more", text, fits + 1, false},
+        {"far more", text, 2 * FileHive::kMaxFileSize, false},
+        {"a shorter text", text, fits - 100, true},
+        {"a new value in the room that left", QStringLiteral("Extra"), 10, true},
+    };
+    QHash<QString, qint64> expected{{text, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FileHive hive(path());
+        ASSERT_TRUE(hive.keyExists(kKey));
+        EXPECT_EQ(hive.setValue(kKey, c.value, sz(QByteArray(c.length, 'a'))), c.stored);
+        if (c.stored)
+            expected[c.value] = c.length;
+        else
+            EXPECT_TRUE(hive.errorString().contains(c.value)) << qPrintable(hive.errorString());
+        // The values around it are still saved.
+        ASSERT_TRUE(hive.setValue(kKey, QStringLiteral("Port"), dword(quint32(c.length))));
+        ASSERT_TRUE(hive.flush()) << qPrintable(hive.errorString());
+        EXPECT_LE(QFileInfo(path()).size(), FileHive::kMaxFileSize);
+
+        FileHive reread(path());
+        ASSERT_TRUE(reread.keyExists(kKey));
+        EXPECT_EQ(reread.value(kKey, QStringLiteral("Port")), dword(quint32(c.length)));
+        for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+            const auto stored = reread.value(kKey, it.key());
+            ASSERT_TRUE(stored.has_value()) << qPrintable(it.key());
+            EXPECT_EQ(stored->data.size(), it.value() + 1) << qPrintable(it.key());
+        }
+        if (!expected.contains(QStringLiteral("Extra"))) {
+            EXPECT_FALSE(reread.value(kKey, QStringLiteral("Extra")).has_value());
+        }
+    }
 }
 
 } // namespace

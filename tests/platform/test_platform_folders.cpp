@@ -11,6 +11,11 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <vector>
+
+#include <cstdio>
+#include <cstring>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -77,38 +82,132 @@ TEST(EventFolder, DataFolderFollowsTheXdgRules)
     }
 }
 
-TEST(EventFolder, ProgramFolderKeepsEventsOnlyWhenItIsTheUsersOwnAndWritable)
+constexpr int kLeaveGroup = -1; // the folder keeps the group it was made with
+constexpr int kNoSuchGroup = -2; // this machine has no group of the kind: the case is not run
+
+// A program folder and whether the events may stay in it. mode and group
+// are applied by root; the folder belongs to the user the check runs as.
+struct ProgramFolderCase {
+    const char* name;
+    const char* folder; // below the test's folder; nullptr: no folder at all
+    int mode; // -1: a regular file, or nothing there
+    bool expected;
+    int group = kLeaveGroup;
+};
+
+// A group whose members include an account other than root and whoever the
+// check runs as: "daemon", the primary group of the account "daemon".
+int sharedGroup()
+{
+    const passwd* daemon = getpwnam("daemon");
+    return daemon ? int(daemon->pw_gid) : kNoSuchGroup;
+}
+
+// A group that names another account among its members (not only as its
+// primary group).
+int groupListingAnotherMember()
+{
+    const passwd* user = ordinaryuser::nobody();
+    const uid_t ordinary = user ? user->pw_uid : uid_t(0); // getpwnam below reuses that record
+    int found = kNoSuchGroup;
+    setgrent();
+    while (const group* entry = getgrent()) {
+        for (char** name = entry->gr_mem; found == kNoSuchGroup && name && *name; ++name) {
+            const passwd* member = getpwnam(*name);
+            if (member && member->pw_uid != 0 && member->pw_uid != ordinary)
+                found = int(entry->gr_gid);
+        }
+    }
+    endgrent();
+    return found;
+}
+
+// Makes the case's folder; false when it cannot be made here.
+bool makeProgramFolder(const QString& base, const ProgramFolderCase& c)
+{
+    if (!c.folder)
+        return true;
+    const QString path = base + QLatin1Char('/') + QLatin1String(c.folder);
+    if (c.mode < 0)
+        return std::strcmp(c.folder, "file") != 0 || writeFile(path);
+    if (!QDir().mkdir(path) || !ordinaryuser::own(path))
+        return false;
+    if (c.group >= 0 && chown(QFile::encodeName(path).constData(), uid_t(-1), gid_t(c.group)) != 0)
+        return false;
+    return chmod(QFile::encodeName(path).constData(), mode_t(c.mode)) == 0;
+}
+
+TEST(EventFolder, ProgramFolderKeepsEventsOnlyWhenItIsTheUsersOwnAndNoOneElseCanWrite)
 {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
-    const QString own = dir.path() + QStringLiteral("/own");
-    const QString readOnly = dir.path() + QStringLiteral("/readonly");
-    const QString file = dir.path() + QStringLiteral("/file");
-    ASSERT_TRUE(QDir().mkdir(own) && QDir().mkdir(readOnly) && writeFile(file));
-    ASSERT_EQ(chmod(QFile::encodeName(readOnly).constData(), 0555), 0);
+    ASSERT_TRUE(ordinaryuser::own(dir.path()));
     const QString others = othersWritableFolder(dir);
     ASSERT_FALSE(others.isEmpty());
+    ASSERT_NE(sharedGroup(), kNoSuchGroup);
 
-    const struct {
-        const char* name;
-        QString folder;
-        bool expected;
-    } cases[] = {
-        {"own and writable", own, true},
-        {"own, not writable (root writes anyway)", readOnly, isRoot()},
-        {"writable, another user's", others, false},
-        {"a regular file", file, false},
-        {"missing", dir.path() + QStringLiteral("/missing"), false},
-        {"no folder at all", QString(), false},
+    // Root runs the check twice: as itself, and as an ordinary user, for
+    // whom permission bits count. The group rows need root to set the group.
+    const ProgramFolderCase cases[] = {
+        {"own and writable", "own", 0755, true},
+        {"own, not writable", "readonly", 0555, false},
+        {"own, writable by everyone", "open", 0777, false},
+        {"own, sticky and writable by everyone", "sticky", 01777, false},
+        {"own, writable by a group with another member", "shared", 0775, false, sharedGroup()},
+        {"own, writable by a group that lists another member", "listed", 0775, false, groupListingAnotherMember()},
+        {"own, writable by a group of root only", "rootgroup", 0775, true, 0},
+        {"a regular file", "file", -1, false},
+        {"missing", "missing", -1, false},
+        {"no folder at all", nullptr, -1, false},
     };
-    const QProcessEnvironment env = environment({{"XDG_DATA_HOME", "/data"}});
-    for (const auto& c : cases) {
-        EXPECT_EQ(EventFolder::canKeepEvents(c.folder), c.expected) << c.name;
-        const EventFolder::Choice choice = EventFolder::choose(c.folder, env);
-        EXPECT_EQ(choice.besideProgram, c.expected) << c.name;
-        EXPECT_EQ(choice.folder, c.expected ? c.folder : QStringLiteral("/data/kalvex")) << c.name;
+    std::vector<const ProgramFolderCase*> made;
+    for (const ProgramFolderCase& c : cases) {
+        if (c.group == kNoSuchGroup) {
+            std::printf("note: this machine has no group for case \"%s\"; not run\n", c.name);
+            continue;
+        }
+        if (c.group >= 0 && !isRoot()) {
+            std::printf("note: case \"%s\" needs root to set the folder's group; not run\n", c.name);
+            continue;
+        }
+        ASSERT_TRUE(makeProgramFolder(dir.path(), c)) << c.name;
+        made.push_back(&c);
     }
-    chmod(QFile::encodeName(readOnly).constData(), 0755);
+    const QString base = dir.path();
+    const auto check = [base, &made](bool rootWritesAnyway) {
+        bool all = true;
+        const QProcessEnvironment env = environment({{"XDG_DATA_HOME", "/data"}});
+        for (const ProgramFolderCase* c : made) {
+            const QString folder = c->folder ? base + QLatin1Char('/') + QLatin1String(c->folder) : QString();
+            // Root writes into a folder whose write bits are off.
+            const bool expected = c->expected || (rootWritesAnyway && c->mode == 0555);
+            const EventFolder::Choice choice = EventFolder::choose(folder, env);
+            const bool ok = EventFolder::canKeepEvents(folder) == expected && choice.besideProgram == expected
+                && choice.folder == (expected ? folder : QStringLiteral("/data/kalvex"));
+            if (!ok)
+                std::fprintf(stderr, "case \"%s\" does not give %d\n", c->name, int(expected));
+            all = all && ok;
+        }
+        return all;
+    };
+    // Hands the folders to a user, each keeping its group.
+    const auto giveTo = [base, &made](uid_t user) {
+        bool all = true;
+        for (const ProgramFolderCase* c : made) {
+            if (c->folder && c->mode >= 0)
+                all = lchown(QFile::encodeName(base + '/' + c->folder).constData(), user, gid_t(-1)) == 0 && all;
+        }
+        return all;
+    };
+    if (isRoot()) {
+        ASSERT_TRUE(giveTo(0));
+        EXPECT_TRUE(check(true)) << "as root";
+        ASSERT_TRUE(giveTo(ordinaryuser::nobody()->pw_uid));
+    }
+    EXPECT_TRUE(ordinaryuser::run([&check] { return check(false); })) << "as an ordinary user";
+    // The writable folder of another user, as each sees it.
+    EXPECT_FALSE(EventFolder::canKeepEvents(others));
+    chmod(QFile::encodeName(base + QStringLiteral("/readonly")).constData(), 0755);
 }
 
 TEST(EventFolder, PrepareMakesEveryMissingLevelPrivateAndLeavesOthersAlone)
@@ -138,6 +237,9 @@ TEST(EventFolder, PrepareRefusesFoldersThatCannotHoldTheEvents)
     ASSERT_TRUE(writeFile(file));
     const QString others = othersWritableFolder(dir);
     ASSERT_FALSE(others.isEmpty());
+    const QString open = dir.path() + QStringLiteral("/open");
+    ASSERT_TRUE(QDir().mkdir(open));
+    ASSERT_EQ(chmod(QFile::encodeName(open).constData(), 0777), 0);
 
     const struct {
         const char* name;
@@ -146,6 +248,7 @@ TEST(EventFolder, PrepareRefusesFoldersThatCannotHoldTheEvents)
         {"below a regular file ($XDG_DATA_HOME is a file)", file + QStringLiteral("/kalvex")},
         {"a regular file itself", file},
         {"another user's folder", others},
+        {"an own folder that everyone can write", open},
         {"no home folder", QString()},
     };
     for (const auto& c : cases) {

@@ -14,6 +14,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include <fcntl.h>
 #include <sys/socket.h>
@@ -29,6 +31,12 @@ mode_t fileType(const QString& path)
 {
     struct stat st {};
     return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? (st.st_mode & S_IFMT) : 0;
+}
+
+uid_t ownerOf(const QString& path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_uid : uid_t(-1);
 }
 
 bool makeFifo(const QString& path)
@@ -128,6 +136,83 @@ TEST_F(SafeFileTest, WritesOnlyToARegularFileOrANewName)
         // Nothing else is left behind in either case.
         for (const QString& name : QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot))
             EXPECT_FALSE(name.startsWith(QLatin1Char('.'))) << qPrintable(name);
+    }
+}
+
+// A link in the file's place, and who may write where it leads. "mine" is
+// the user the save runs as, "theirs" another user: root and an ordinary
+// user trade places in the second run.
+struct LinkCase {
+    const char* name;
+    const char* linkFolderMode; // where kalvex.dat is; nullptr: no link, a file of mine there
+    int targetFolderMode;
+    bool targetIsMine;
+    bool written;
+};
+
+TEST_F(SafeFileTest, WritesThroughALinkOnlyToTheUsersOwnFileInAFolderNoOneElseCanWrite)
+{
+    const LinkCase cases[] = {
+        {"a link to my file in my private folder", "0700", 0700, true, true},
+        {"a link to another user's file", "0700", 0755, false, false},
+        {"a link to my file in a folder everyone can write", "0700", 0777, true, false},
+        {"a link to my file in a sticky folder everyone can write", "0700", 01777, true, false},
+        {"a link placed in a folder everyone can write", "0777", 0700, true, false},
+        {"a link placed in a sticky folder everyone can write", "01777", 0700, true, false},
+        {"no link: my file in a folder everyone can write (the rename follows nothing)", nullptr, 0777, true, true},
+    };
+    const bool root = ordinaryuser::isRoot();
+    for (const bool asOrdinaryUser : {false, true}) {
+        if (!root && !asOrdinaryUser)
+            continue;
+        for (const LinkCase& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (asOrdinaryUser ? ", as an ordinary user" : ", as root"));
+            if (!root && !c.targetIsMine) {
+                std::printf("note: case \"%s\" needs root to give a file to another user; not run\n", c.name);
+                continue;
+            }
+            QTemporaryDir fresh;
+            dir.swap(fresh);
+            // Everything is made by this process and handed over: to the
+            // ordinary user when the save runs as that user, and the other
+            // user's file to that user when the save runs as root.
+            const auto mine = [asOrdinaryUser](const QString& p) { return !asOrdinaryUser || ordinaryuser::own(p); };
+            const auto theirs = [asOrdinaryUser](const QString& p) { return asOrdinaryUser || ordinaryuser::own(p); };
+            const QString linkFolder = path("program");
+            const QString targetFolder = path("synced");
+            const QString target = targetFolder + QStringLiteral("/kalvex.dat");
+            ASSERT_TRUE(mine(dir.path()));
+            ASSERT_TRUE(QDir().mkdir(linkFolder) && QDir().mkdir(targetFolder));
+            ASSERT_TRUE(put(target, "old"));
+            ASSERT_TRUE(c.targetIsMine ? mine(target) : theirs(target));
+            ASSERT_TRUE(mine(linkFolder) && mine(targetFolder));
+            const QString file = c.linkFolderMode ? linkFolder + QStringLiteral("/kalvex.dat") : target;
+            if (c.linkFolderMode) {
+                ASSERT_TRUE(link(target, file));
+                ASSERT_TRUE(mine(file));
+                ASSERT_EQ(::chmod(QFile::encodeName(linkFolder).constData(), mode_t(std::strtol(c.linkFolderMode, nullptr, 8))), 0);
+            }
+            ASSERT_EQ(::chmod(QFile::encodeName(targetFolder).constData(), mode_t(c.targetFolderMode)), 0);
+            ASSERT_EQ(::chmod(QFile::encodeName(target).constData(), 0666), 0);
+            const uid_t ownerBefore = ownerOf(target);
+
+            const bool written = c.written;
+            const auto save = [file, written] {
+                QString error;
+                const bool ok = SafeFile::write(file, "new", &error);
+                if (ok != written)
+                    std::fprintf(stderr, "written: %d (%s)\n", ok, qPrintable(error));
+                return ok == written && (ok || error.contains(file));
+            };
+            EXPECT_TRUE(asOrdinaryUser ? ordinaryuser::run(save) : save());
+            EXPECT_EQ(contents(target), c.written ? "new" : "old");
+            if (!c.written) {
+                EXPECT_EQ(ownerOf(target), ownerBefore);
+            }
+            if (c.linkFolderMode) {
+                EXPECT_EQ(fileType(file), mode_t(S_IFLNK));
+            }
+        }
     }
 }
 
