@@ -25,6 +25,7 @@ void TkvxForm::PropItemClick()
     PropertiesOpen = true;
     m_completedWhileOpen.clear();
     const int savesAtOpening = m_eventSaves;
+    const QString indexAtOpening = Index;
     EditingContext context{EvTable, *this, EventCount, m_services.sound, m_services.time, m_help, m_files,
                            ScrollBarWidth};
     context.sayTime = [this](int hour, int minute) { SayTime(hour, minute); };
@@ -44,6 +45,10 @@ void TkvxForm::PropItemClick()
         } else {
             RestoreEventsSnapshot();
             redoCompletions(savesAtOpening);
+            // The sort order is a way of looking at the table, not an edit:
+            // it stays as the user left it, also for the next start.
+            if (Index != indexAtOpening)
+                SaveSettings();
         }
     }
     ScheduleNextEvent();

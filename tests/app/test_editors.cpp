@@ -12,6 +12,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QHeaderView>
 #include <QTableView>
 #include <QTest>
 #include <QTimeEdit>
@@ -68,6 +69,27 @@ TEST_F(EditorsTest, CancelRestoresTheTableAndLeavesTheFileAlone)
     EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("kb.dat"))));
     EXPECT_TRUE(form.TrayPopupMenu->PropItem->isEnabled());
     EXPECT_TRUE(form.TrayPopupMenu->WizItem->isEnabled());
+}
+
+// The order chosen by a click on a column title is a view of the table, not
+// an edit: Cancel keeps it, in memory and for the next start.
+TEST_F(EditorsTest, CancelKeepsTheSortOrderTheUserChose)
+{
+    writeEvents(folder.path(), {QStringLiteral("alpha"), QStringLiteral("beta")});
+    {
+        TkvxForm form(services());
+        answerNextModal([&](QWidget* dialog) {
+            auto* grid = dialog->findChild<QTableView*>(QStringLiteral("EvGrid"));
+            ASSERT_NE(grid, nullptr);
+            emit grid->horizontalHeader()->sectionClicked(0); // the name column, once more: descending
+            click(dialog, "cfgCancelButton");
+        });
+        form.PropItemClick();
+        EXPECT_EQ(form.Index, QStringLiteral("DNameIndex"));
+        EXPECT_EQ(storedString(QStringLiteral("Index")), QStringLiteral("DNameIndex"));
+    }
+    TkvxForm restarted(services());
+    EXPECT_EQ(restarted.EvTable.activeIndexName(), QStringLiteral("DNameIndex"));
 }
 
 TEST_F(EditorsTest, OkSavesSettingsThenEventsThenClockSettings)
