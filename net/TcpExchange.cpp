@@ -23,6 +23,8 @@ public:
     {
         m_socket.setReadBufferSize(kChunk);
         m_deadline.setSingleShot(true);
+        // A coarse timer may end a wait of minutes seconds early.
+        m_deadline.setTimerType(Qt::PreciseTimer);
         QObject::connect(&m_deadline, &QTimer::timeout, &m_q, [this] { end(NetReason::timedOut()); });
         QObject::connect(&m_socket, &QTcpSocket::connected, &m_q, [this] {
             m_connected = true;

@@ -312,7 +312,8 @@ TEST_F(NetActions, TheLineIsHungUpBeforeTheActionEnds)
     settings.BreakRC = true;
     settings.Timeout = 1;
     const DialUp::Connection line {QStringLiteral("/1"), QStringLiteral("gsm")};
-    dialUp.setListings({{{}}, {{line}}});
+    const DialUp::Connection second {QStringLiteral("/2"), QStringLiteral("gsm")};
+    dialUp.setListings({{{}}, {{line}}, {{line}}, {{line, second}}});
     bool hungUpFirst = false;
     QPointer<NetWork> work = new NetWork(dialUp, settings);
     bool ended = false;
@@ -327,12 +328,11 @@ TEST_F(NetActions, TheLineIsHungUpBeforeTheActionEnds)
     EXPECT_FALSE(ended) << "a work dropped early ends nothing";
     EXPECT_EQ(dialUp.hungUp(), QStringList {QStringLiteral("/1")}) << "but hangs up its line";
 
-    dialUp.setListings({{{}}, {{line}}});
     ScriptedServer refusing({"-ERR go away\r\n", {}});
     settings.Port = refusing.port();
     const NetOutcome outcome = run(settings, [&](NetWork& w, auto done) {
         MailboxCheck::start(w, settings, [&, done](qint32, const NetOutcome& o) {
-            hungUpFirst = dialUp.hungUp().size() == 2;
+            hungUpFirst = dialUp.hungUp() == QStringList({QStringLiteral("/1"), QStringLiteral("/2")});
             done(o);
         });
     });

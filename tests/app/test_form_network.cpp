@@ -368,7 +368,7 @@ TEST_F(NetworkFormTest, EachNetworkActionHangsUpTheLineItDialled)
     EXPECT_TRUE(clockSetter.instants().isEmpty());
     EXPECT_EQ(datesInFile(folder.path()).keys(), QStringList{QStringLiteral("Mail")})
         << "the two others completed and deleted; the mail that did not go out stays";
-    EXPECT_EQ(lines(notif).size(), 3);
+    EXPECT_EQ(NetworkFormTest::lines(notif).size(), 3);
 }
 
 // The tray's Exit during a wait: the wait ends at once, the program leaves

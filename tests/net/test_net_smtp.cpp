@@ -183,7 +183,7 @@ TEST(SmtpConversation, ARefusalIsReportedWithTheServersWords)
 
     SmtpConversation message = conversation();
     turns = fullTurns();
-    turns[6] = {"451 4.3.0 try \x01again\tlater\r\n", ""};
+    turns[6] = {"451 4.3.0 try \x01" "again\tlater\r\n", ""};
     turns.resize(7);
     ASSERT_EQ(playTurns(message, turns), turns.size());
     EXPECT_EQ(message.failure(), QStringLiteral("refused: 451 4.3.0 try again later"));
