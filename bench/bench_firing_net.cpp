@@ -1,6 +1,6 @@
 // How late events fire while network actions wait: notification events due
-// every second for 30 s, with no network action running, and then again
-// while a mailbox check, a mail message and a time synchronisation wait on
+// every second for 30 s, with no network action running, and again while a
+// mailbox check, a mail message and a time synchronisation wait on
 // servers that accept the connection and never answer. The real scheduler,
 // alarm clock and network actions on the system clock; prints its figures.
 
@@ -106,11 +106,22 @@ void addEvent(EvTable& table, const QString& name, EventType type, const QDateTi
 }
 
 struct Figures {
-    double median = 0;
-    double p90 = 0;
-    double worst = 0;
-    int fired = 0;
+    std::vector<double> late;
+    int expected = 0;
     bool busyThroughout = true;
+
+    void add(const Figures& other)
+    {
+        late.insert(late.end(), other.late.begin(), other.late.end());
+        expected += other.expected;
+        busyThroughout &= other.busyThroughout;
+    }
+    double at(double share) const
+    {
+        std::vector<double> sorted = late;
+        std::sort(sorted.begin(), sorted.end());
+        return sorted.empty() ? 0 : sorted[std::min(sorted.size() - 1, size_t(double(sorted.size()) * share))];
+    }
 };
 
 // Notifications every second from two seconds ahead, with or without the
@@ -162,21 +173,15 @@ Figures run(bool withNetwork)
     watch.start();
     loop.exec();
 
-    std::vector<double> late = actions.latenessMs;
-    figures.fired = int(late.size());
-    if (late.empty())
-        return figures;
-    std::sort(late.begin(), late.end());
-    figures.median = late[late.size() / 2];
-    figures.p90 = late[late.size() * 9 / 10];
-    figures.worst = late.back();
+    figures.late = actions.latenessMs;
+    figures.expected = kEvents;
     return figures;
 }
 
 void print(const char* what, const Figures& f)
 {
     std::printf("%s: %d of %d events fired; lateness median %.1f ms, 90th percentile %.1f ms, worst %.1f ms\n", what,
-        f.fired, kEvents, f.median, f.p90, f.worst);
+        int(f.late.size()), f.expected, f.at(0.5), f.at(0.9), f.at(1.0));
 }
 
 } // namespace
@@ -184,11 +189,17 @@ void print(const char* what, const Figures& f)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const Figures alone = run(false);
+    // Taken in turns, so that a change in the machine's load meanwhile
+    // falls on both alike.
+    Figures alone;
+    Figures waiting;
+    for (int round = 0; round < 2; ++round) {
+        alone.add(run(false));
+        waiting.add(run(true));
+    }
     print("no network action waiting", alone);
-    const Figures waiting = run(true);
     print("three network actions waiting on silent servers", waiting);
     std::printf("the three stayed busy throughout: %s\n", waiting.busyThroughout ? "yes" : "NO");
-    std::printf("difference of the medians: %.1f ms (goal: within 1 ms)\n", waiting.median - alone.median);
+    std::printf("difference of the medians: %.1f ms (goal: within 1 ms)\n", waiting.at(0.5) - alone.at(0.5));
     return 0;
 }
