@@ -15,10 +15,10 @@ struct Settings;
 // afterwards, whether the work succeeded or not. Connections that were up
 // before are left alone.
 //
-// One frame per firing: each keeps its own count, so a firing let in by
-// the network wait uses a count of its own. Run it inside the action's
-// busy flag, so that the hang-up comes before the flag is cleared and
-// before the action shows anything.
+// One frame per firing: each keeps its own count, so network actions that
+// wait at the same time each use a count of their own. Run it inside the
+// action's busy flag, so that the hang-up comes before the flag is cleared
+// and before the action shows anything (NetWork does).
 class DialUpFrame {
 public:
     DialUpFrame(DialUp& dialUp, const Settings& settings);

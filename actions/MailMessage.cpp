@@ -1,19 +1,26 @@
 #include "actions/MailMessage.h"
 
 #include "actions/NetServerSettings.h"
+#include "actions/NetWork.h"
+#include "net/HostName.h"
 #include "net/MailComposer.h"
-#include "net/SmtpClient.h"
+#include "net/SmtpConversation.h"
 #include "settings/Settings.h"
 
-bool MailMessage::send(const Settings& settings, const QString& EvMMAddress, const QString& EvMMSubj,
-    const QString& EvMMBody, const QDateTime& now)
+#include <QSysInfo>
+
+void MailMessage::start(NetWork& work, const Settings& settings, const QString& EvMMAddress, const QString& EvMMSubj,
+    const QString& EvMMBody, const QDateTime& now, std::function<void(const NetOutcome&)> done)
 {
+    const QByteArray host = HostName::fullyQualified();
+    const QString idHost = host.isEmpty() ? QSysInfo::machineHostName() : QString::fromLatin1(host);
     const std::optional<QByteArray> message =
-        MailComposer::compose({settings.ReturnAddress, EvMMAddress, EvMMSubj, EvMMBody, now});
-    const bool sent = message
-        && SmtpClient(NetServerSettings::smtp(settings))
-               .send(settings.User, settings.ReturnAddress, MailComposer::recipientOf(EvMMAddress), *message);
-    if (!sent)
-        qWarning("Kalvex!: the mail message was not sent");
-    return sent;
+        MailComposer::compose({settings.ReturnAddress, EvMMAddress, EvMMSubj, EvMMBody, now, idHost});
+    if (!message) {
+        work.startFailed(QStringLiteral("a line break in the return address, recipient or subject"), std::move(done));
+        return;
+    }
+    const QByteArray recipient = MailComposer::recipientOf(EvMMAddress).toUtf8();
+    work.start(NetServerSettings::smtp(settings),
+        std::make_unique<SmtpConversation>(host, settings.ReturnAddress.toUtf8(), recipient, *message), std::move(done));
 }

@@ -1,16 +1,16 @@
 #include "actions/MailboxCheck.h"
 
 #include "actions/NetServerSettings.h"
-#include "net/Pop3Client.h"
+#include "actions/NetWork.h"
+#include "net/Pop3Conversation.h"
 #include "settings/Settings.h"
 
-qint32 MailboxCheck::newMessageCount(const Settings& settings)
+void MailboxCheck::start(NetWork& work, const Settings& settings, Done done)
 {
-    const std::optional<qint32> count =
-        Pop3Client(NetServerSettings::pop3(settings)).messageCount(settings.User, settings.Pas);
-    if (!count) {
-        qWarning("Kalvex!: the mailbox check failed");
-        return 0;
-    }
-    return *count;
+    auto conversation = std::make_unique<Pop3Conversation>(settings.User, settings.Pas);
+    const Pop3Conversation* pop3 = conversation.get(); // the work keeps it until done
+    work.start(NetServerSettings::pop3(settings), std::move(conversation),
+        [pop3, done = std::move(done)](const NetOutcome& outcome) {
+            done(outcome.ok ? pop3->messageCount() : 0, outcome);
+        });
 }

@@ -30,6 +30,12 @@ void Notifier::mailboxCheckFinished(qint32 newMessageCount, QString& notificatio
     }
 }
 
+void Notifier::networkActionFailed(const QString& notificationText, const QString& reason)
+{
+    if (m_settings.Show)
+        m_sink.AddNotification(notificationText + QStringLiteral(" Failed: ") + reason);
+}
+
 void Notifier::showStartupMessage(const QString& evName, bool& firstSoundPending)
 {
     // Here the line comes before the sound, unlike a firing event.

@@ -7,7 +7,7 @@ class NotificationSink;
 class SoundPlayer;
 struct Settings;
 
-// Decides, for the three things that notify the user, which line goes to the
+// Decides, for the things that notify the user, which line goes to the
 // notification window and which sound plays, and in which order. Reads Show,
 // Sound and SoundFile at each call, so changed settings apply at once.
 class Notifier {
@@ -23,6 +23,10 @@ public:
     // the pending event's text, and that line is added.
     void mailboxCheckFinished(qint32 newMessageCount, QString& notificationText,
                               const QString& evCS);
+
+    // A network action failed: when lines are shown, its line is the
+    // event's NotificationText, " Failed: " and the reason. No sound.
+    void networkActionFailed(const QString& notificationText, const QString& reason);
 
     // One startup message is shown by the start-up pass: its name becomes the
     // line, then the default sound plays for the first message of the pass

@@ -1,9 +1,9 @@
 #include "app/KvxEventActions.h"
 
-#include "actions/DialUpFrame.h"
 #include "actions/LaunchAction.h"
 #include "actions/MailMessage.h"
 #include "actions/MailboxCheck.h"
+#include "actions/NetWork.h"
 #include "actions/Notifier.h"
 #include "actions/ShutdownAction.h"
 #include "actions/TimeSync.h"
@@ -47,30 +47,58 @@ void KvxEventActions::notification(const QString& NotificationText, const QStrin
         m_notifier->notificationEventFired(NotificationText, EvCS);
 }
 
-void KvxEventActions::synchronizeTime()
+NetWork* KvxEventActions::newWork()
 {
-    DialUpFrame(m_services.dialUp, m_settings).run([this] {
-        TimeSync::run(m_settings, m_services.time, m_services.clockSetter);
-    });
+    return new NetWork(m_services.dialUp, m_settings, &m_work);
 }
 
-void KvxEventActions::sendMailMessage(const QString& EvMMAddress, const QString& EvMMSubj, const QString& EvMMBody)
+void KvxEventActions::reportFailure(const QString& NotificationText, const NetOutcome& outcome)
 {
-    DialUpFrame(m_services.dialUp, m_settings).run([&] {
-        MailMessage::send(m_settings, EvMMAddress, EvMMSubj, EvMMBody, m_services.time.now());
-    });
+    if (!outcome.ok && m_notifier)
+        m_notifier->networkActionFailed(NotificationText, outcome.failure);
 }
 
-void KvxEventActions::checkMailbox(const QString& NotificationText, const QString& EvCS)
+void KvxEventActions::synchronizeTime(const QString& NotificationText, NetworkDone done)
+{
+    TimeSync::start(*newWork(), m_settings, m_services.time, m_services.clockSetter,
+        [this, NotificationText, done = std::move(done)](const NetOutcome& outcome) {
+            done(outcome.ok);
+            reportFailure(NotificationText, outcome);
+        });
+}
+
+void KvxEventActions::sendMailMessage(const QString& NotificationText, const QString& EvMMAddress,
+    const QString& EvMMSubj, const QString& EvMMBody, NetworkDone done)
+{
+    MailMessage::start(*newWork(), m_settings, EvMMAddress, EvMMSubj, EvMMBody, m_services.time.now(),
+        [this, NotificationText, done = std::move(done)](const NetOutcome& outcome) {
+            done(outcome.ok);
+            reportFailure(NotificationText, outcome);
+        });
+}
+
+void KvxEventActions::checkMailbox(const QString& NotificationText, const QString& EvCS, NetworkDone done)
 {
     m_newMessageCount = 0;
-    DialUpFrame(m_services.dialUp, m_settings).run([this] {
-        m_newMessageCount = MailboxCheck::newMessageCount(m_settings);
-    });
-    // The line grows from the firing's own copy of the pending event's text.
-    QString line = NotificationText;
-    if (m_notifier)
-        m_notifier->mailboxCheckFinished(m_newMessageCount, line, EvCS);
+    MailboxCheck::start(*newWork(), m_settings,
+        [this, NotificationText, EvCS, done = std::move(done)](qint32 count, const NetOutcome& outcome) {
+            m_newMessageCount = count;
+            done(outcome.ok);
+            // The line grows from the firing's own copy of the pending
+            // event's text.
+            QString line = NotificationText;
+            if (m_notifier && outcome.ok)
+                m_notifier->mailboxCheckFinished(m_newMessageCount, line, EvCS);
+            reportFailure(NotificationText, outcome);
+        });
+}
+
+// A second mail message while one is sent does not go out: say so. A second
+// check or synchronisation would only repeat the running one.
+void KvxEventActions::networkActionSkipped(EventType type, const QString& NotificationText)
+{
+    if (type == EventType::MailMessage && m_notifier)
+        m_notifier->networkActionFailed(NotificationText, QStringLiteral("another message was still being sent"));
 }
 
 void KvxEventActions::launch(const QString& Target, const QString& EvParam)

@@ -2,18 +2,24 @@
 
 #include "scheduler/EventActions.h"
 
+#include <QObject>
+
 #include <memory>
 
+class NetWork;
+struct NetOutcome;
 class NotificationSink;
 class Notifier;
 struct KvxServices;
 struct Settings;
 
 // The actions that events of each type carry out when they fire. The
-// network actions (mailbox check, mail message, time synchronisation) wait
-// for their servers in a local event loop, inside the dial-up frame; the
-// firing holds their busy flags around them. A type without an action here
-// is completed without one.
+// network actions (mailbox check, mail message, time synchronisation) run
+// beside the schedule, each inside its dial-up frame; the firing's busy
+// flags hold until their work ends, and a failure adds a line to the
+// notification window. Work still running when the actions go is dropped
+// (its line hung up). A type without an action here is completed without
+// one.
 class KvxEventActions : public EventActions {
 public:
     // services: the main window's, which outlive the actions.
@@ -29,16 +35,22 @@ public:
 
     bool hasAction(EventType type) const override;
     void notification(const QString& NotificationText, const QString& EvCS) override;
-    void synchronizeTime() override;
-    void sendMailMessage(const QString& EvMMAddress, const QString& EvMMSubj, const QString& EvMMBody) override;
-    void checkMailbox(const QString& NotificationText, const QString& EvCS) override;
+    void synchronizeTime(const QString& NotificationText, NetworkDone done) override;
+    void sendMailMessage(const QString& NotificationText, const QString& EvMMAddress, const QString& EvMMSubj,
+        const QString& EvMMBody, NetworkDone done) override;
+    void checkMailbox(const QString& NotificationText, const QString& EvCS, NetworkDone done) override;
+    void networkActionSkipped(EventType type, const QString& NotificationText) override;
     void launch(const QString& Target, const QString& EvParam) override;
     void openUrl(const QString& Target) override;
     void shutdown(int EvShutType) override;
 
 private:
+    NetWork* newWork();
+    void reportFailure(const QString& NotificationText, const NetOutcome& outcome);
+
     const Settings& m_settings;
     const KvxServices& m_services;
     qint32& m_newMessageCount;
     std::unique_ptr<Notifier> m_notifier;
+    QObject m_work; // parent of the network work still running
 };

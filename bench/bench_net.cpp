@@ -91,7 +91,7 @@ public:
 
     bool send(const QByteArray& message)
     {
-        return reply() < 400 && command("HELO alice\r\n") < 300 && command("RSET\r\n") < 400
+        return reply() < 400 && command("EHLO alice\r\n") < 300 && command("RSET\r\n") < 400
             && command("MAIL FROM:<alice@example.test>\r\n") < 400 && command("RCPT TO:<bob@smtp.test>\r\n") < 600
             && command("DATA\r\n") < 400 && command(message) < 400 && command("QUIT\r\n") > 0;
     }
@@ -171,7 +171,7 @@ int main(int argc, char* argv[])
     }
     const QString body = megabyteBody();
     const MailComposer::Mail mail{QStringLiteral("alice@example.test"), QStringLiteral("bob@smtp.test"),
-        QStringLiteral("bench"), body, QDateTime::currentDateTime()};
+        QStringLiteral("bench"), body, QDateTime::currentDateTime(), QString()};
     const SmtpClient smtp({QStringLiteral("127.0.0.1"), servers.smtpPort(), 60000});
 
     // 2. The user interface while the message is built and goes out.

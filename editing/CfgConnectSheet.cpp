@@ -10,7 +10,10 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPainterPath>
+#include <QMessageBox>
+#include <QPointer>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QSpinBox>
 
 namespace {
@@ -30,12 +33,15 @@ public:
 };
 
 constexpr int kIconSize = 32;
-constexpr int kHighestPort = 10000;
+// Every port a server can listen on.
+constexpr int kLowestPort = 1;
+constexpr int kHighestPort = 65535;
 
 } // namespace
 
-CfgConnectSheet::CfgConnectSheet(QWidget* parent)
+CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     : QWidget(parent)
+    , m_test(time)
 {
     setObjectName(QStringLiteral("cfgConnectSheet"));
     cfgUserEdit = lineEdit(QStringLiteral("cfgUserEdit"));
@@ -46,20 +52,25 @@ CfgConnectSheet::CfgConnectSheet(QWidget* parent)
     cfgPasswordEdit->setStyle(stars);
     cfgPasswordEdit->setMaxLength(kPasswordLength);
     cfgHostEdit = lineEdit(QStringLiteral("cfgHostEdit"));
-    cfgPortEdit = spinEdit(QStringLiteral("cfgPortEdit"), 0, kHighestPort);
+    cfgPortEdit = spinEdit(QStringLiteral("cfgPortEdit"), kLowestPort, kHighestPort);
+    // Each Test button comes after its port in the Tab order.
+    cfgPOP3TestButton = testButton(QStringLiteral("cfgPOP3TestButton"), ServerTest::Kind::Pop3);
     cfgRetAddressEdit = lineEdit(QStringLiteral("cfgRetAddressEdit"));
     cfgSMTPHostEdit = lineEdit(QStringLiteral("cfgSMTPHostEdit"));
-    cfgSMTPPortEdit = spinEdit(QStringLiteral("cfgSMTPPortEdit"), 0, kHighestPort);
+    cfgSMTPPortEdit = spinEdit(QStringLiteral("cfgSMTPPortEdit"), kLowestPort, kHighestPort);
+    cfgSMTPTestButton = testButton(QStringLiteral("cfgSMTPTestButton"), ServerTest::Kind::Smtp);
     cfgTimeoutEdit = spinEdit(QStringLiteral("cfgTimeoutEdit"), 1, 5);
     SyncHostComboBox = new QComboBox(this);
     SyncHostComboBox->setObjectName(QStringLiteral("SyncHostComboBox"));
     SyncHostComboBox->setEditable(true);
     SyncHostComboBox->setInsertPolicy(QComboBox::NoInsert);
     SyncHostComboBox->addItems(timeServers());
-    SyncPortEdit = spinEdit(QStringLiteral("SyncPortEdit"), 0, kHighestPort);
+    SyncPortEdit = spinEdit(QStringLiteral("SyncPortEdit"), kLowestPort, kHighestPort);
+    SyncTestButton = testButton(QStringLiteral("SyncTestButton"), ServerTest::Kind::Time);
     SyncTOutEdit = spinEdit(QStringLiteral("SyncTOutEdit"), 1, 5);
     BreakRCCheckBox = new QCheckBox(QStringLiteral("Brea&k remote connection"), this);
     BreakRCCheckBox->setObjectName(QStringLiteral("BreakRCCheckBox"));
+    connect(&m_test, &ServerTest::finished, this, &CfgConnectSheet::showTestResult);
 
     // Two columns of headed groups: mail on the left, the rest on the right.
     auto* grid = new QGridLayout(this);
@@ -68,19 +79,19 @@ CfgConnectSheet::CfgConnectSheet(QWidget* parent)
     addRow(grid, row++, QStringLiteral("&User"), cfgUserEdit);
     addRow(grid, row++, QStringLiteral("Pass&word"), cfgPasswordEdit);
     addRow(grid, row++, QStringLiteral("&Host"), cfgHostEdit);
-    addRow(grid, row++, QStringLiteral("&Port"), cfgPortEdit);
+    addRow(grid, row++, QStringLiteral("&Port"), cfgPortEdit, cfgPOP3TestButton);
     row = addHeading(grid, row, Icon::OutgoingMail, QStringLiteral("Outcoming mail"), QStringLiteral("cfgOutgoingLabel"));
     addRow(grid, row++, QStringLiteral("R&eturn address"), cfgRetAddressEdit);
     addRow(grid, row++, QStringLiteral("H&ost"), cfgSMTPHostEdit);
-    addRow(grid, row++, QStringLiteral("Po&rt"), cfgSMTPPortEdit);
+    addRow(grid, row++, QStringLiteral("Po&rt"), cfgSMTPPortEdit, cfgSMTPTestButton);
     grid->setRowStretch(row, 1);
 
     row = addHeading(right, 0, Icon::Timeout, QStringLiteral("Mail servers timeout"), QStringLiteral("cfgMailTimeoutLabel"));
-    addRow(right, row++, QStringLiteral("Ti&meOut"), cfgTimeoutEdit, QStringLiteral("min."));
+    addRow(right, row++, QStringLiteral("Ti&meOut"), cfgTimeoutEdit, new QLabel(QStringLiteral("min."), this));
     row = addHeading(right, row, Icon::TimeSync, QStringLiteral("Time synchronization"), QStringLiteral("cfgTimeSyncLabel"));
     addRow(right, row++, QStringLiteral("Ho&st"), SyncHostComboBox);
-    addRow(right, row++, QStringLiteral("Por&t"), SyncPortEdit);
-    addRow(right, row++, QStringLiteral("T&imeOut"), SyncTOutEdit, QStringLiteral("min."));
+    addRow(right, row++, QStringLiteral("Por&t"), SyncPortEdit, SyncTestButton);
+    addRow(right, row++, QStringLiteral("T&imeOut"), SyncTOutEdit, new QLabel(QStringLiteral("min."), this));
     row = addHeading(right, row, Icon::Remote, QStringLiteral("Remote connection"), QStringLiteral("cfgRemoteLabel"));
     right->addWidget(BreakRCCheckBox, row++, 1, 1, 3);
     right->setRowStretch(row, 1);
@@ -157,15 +168,45 @@ QSpinBox* CfgConnectSheet::spinEdit(const QString& name, int lowest, int highest
     return spin;
 }
 
-void CfgConnectSheet::addRow(QGridLayout* grid, int row, const QString& caption, QWidget* control, const QString& unit)
+void CfgConnectSheet::addRow(QGridLayout* grid, int row, const QString& caption, QWidget* control, QWidget* beside)
 {
     grid->addWidget(CfgWidgets::label(caption, control, this), row, 1);
-    if (unit.isEmpty()) {
+    if (!beside) {
         grid->addWidget(control, row, 2, 1, 2);
         return;
     }
     grid->addWidget(control, row, 2);
-    grid->addWidget(new QLabel(unit, this), row, 3);
+    grid->addWidget(beside, row, 3);
+}
+
+QPushButton* CfgConnectSheet::testButton(const QString& name, ServerTest::Kind kind)
+{
+    auto* button = new QPushButton(QStringLiteral("Test"), this);
+    button->setObjectName(name);
+    button->setAutoDefault(false);
+    connect(button, &QPushButton::clicked, this, [this, kind] {
+        Settings values;
+        storeSettings(values);
+        m_test.start(kind, values);
+    });
+    return button;
+}
+
+void CfgConnectSheet::showTestResult(bool ok, const QString& text)
+{
+    if (m_resultBox)
+        m_resultBox->close();
+    auto* box = new QMessageBox(ok ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("Test"), text,
+        QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("cfgTestResultBox"));
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    m_resultBox = box;
+    box->open();
+}
+
+QMessageBox* CfgConnectSheet::testResultBox() const
+{
+    return m_resultBox;
 }
 
 // The headings' pictures, drawn here in the tray icon's colours: a letter

@@ -52,7 +52,7 @@ void TcfgForm::buildPages(const EditingContext& context)
     addSettingsPage(cfgParamSheet, QStringLiteral("Parameters"), QStyle::SP_MediaVolume);
     cfgStickerSheet = new CfgStickerSheet(context.sticker, cfgPageControl);
     addSettingsPage(cfgStickerSheet, QStringLiteral("Sticker"), QStyle::SP_FileDialogInfoView);
-    cfgConnectSheet = new CfgConnectSheet(cfgPageControl);
+    cfgConnectSheet = new CfgConnectSheet(context.time, cfgPageControl);
     addSettingsPage(cfgConnectSheet, QStringLiteral("Connection"), QStyle::SP_DriveNetIcon);
     cfgPageControl->setCurrentIndex(EventsPage);
 }

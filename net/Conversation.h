@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QByteArrayView>
+#include <QString>
 
 // One protocol conversation with a server, without a socket: the bytes the
 // server sends go in, the bytes to send back come out. The socket work
@@ -17,16 +18,29 @@ public:
 
     // May the conversation begin at all? When not, no connection is opened.
     virtual bool canStart() const { return true; }
+    // Why it may not, in plain words.
+    virtual QString cannotStart() const { return {}; }
     // The server sent these bytes; returns what to send to it next (often
     // nothing: wait for more).
     virtual QByteArray received(QByteArrayView bytes) = 0;
     // The server closed the connection: nothing more will come.
     virtual void closed() { finish(); }
+    // The connection is made; localAddress is this end's address as text.
+    virtual void connectedFrom([[maybe_unused]] const QString& localAddress) { }
 
     bool isOver() const { return m_over; }
     bool succeeded() const { return m_succeeded; }
+    // Why the conversation did not reach its goal, in plain words for the
+    // user; empty when the conversation has no word of its own for it.
+    QString failure() const { return m_failure; }
 
 protected:
+    // The conversation ends here without reaching its goal.
+    void fail(const QString& reason)
+    {
+        m_failure = reason;
+        finish();
+    }
     // The conversation reached its goal; it may still go on to say good-bye.
     void succeed() { m_succeeded = true; }
     // Nothing more to say or to wait for.
@@ -35,4 +49,5 @@ protected:
 private:
     bool m_over = false;
     bool m_succeeded = false;
+    QString m_failure;
 };

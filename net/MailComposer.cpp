@@ -4,6 +4,7 @@
 #include "net/QuotedPrintable.h"
 
 #include <QList>
+#include <QRandomGenerator>
 
 namespace {
 
@@ -98,7 +99,8 @@ std::optional<QByteArray> MailComposer::compose(const Mail& mail)
     out.reserve(body.size() * (quoted ? 3 : 1) + 1024);
     out += "From: <" + from + ">\r\n";
     out += "Date: " + dateText(mail.date) + "\r\n";
-    out += "To: " + to + "\r\n";
+    out += "Message-ID: " + messageId(mail.host, mail.date) + "\r\n";
+    out += "To: " + toText(mail.to) + "\r\n";
     if (!mail.subject.isEmpty())
         out += "Subject: " + (asciiSubject ? subject : encodedWords(mail.subject)) + "\r\n";
     out += QByteArray("X-Mailer: ") + kMailer + "\r\n";
@@ -117,6 +119,29 @@ std::optional<QByteArray> MailComposer::compose(const Mail& mail)
     }
     out += ".\r\n";
     return out;
+}
+
+QByteArray MailComposer::toText(const QString& to)
+{
+    const QByteArray utf8 = to.toUtf8();
+    const qsizetype open = to.indexOf(QLatin1Char('<'));
+    if (isAscii(utf8) || open < 0)
+        return utf8;
+    QString name = to.left(open).trimmed();
+    if (name.size() >= 2 && name.startsWith(QLatin1Char('"')) && name.endsWith(QLatin1Char('"')))
+        name = name.mid(1, name.size() - 2);
+    const QByteArray rest = to.mid(open).toUtf8();
+    if (name.isEmpty())
+        return rest;
+    return isAscii(name.toUtf8()) ? utf8 : encodedWords(name) + " " + rest;
+}
+
+QByteArray MailComposer::messageId(const QString& host, const QDateTime& date)
+{
+    QRandomGenerator* random = QRandomGenerator::system();
+    const QByteArray unique = QByteArray::number(random->generate64(), 36) + QByteArray::number(random->generate(), 36);
+    const QByteArray right = host.isEmpty() ? QByteArray("localhost") : host.toUtf8();
+    return "<" + unique + "." + QByteArray::number(date.toMSecsSinceEpoch(), 36) + "@" + right + ">";
 }
 
 QString MailComposer::recipientOf(const QString& to)

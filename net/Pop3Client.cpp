@@ -6,7 +6,7 @@
 std::optional<qint32> Pop3Client::messageCount(const QString& user, const QString& password) const
 {
     Pop3Conversation conversation(user, password);
-    if (!TcpExchange::run(m_server, conversation))
+    if (!TcpExchange::run(m_server, conversation).ok)
         return std::nullopt;
     return conversation.messageCount();
 }

@@ -7,7 +7,8 @@
 #include <optional>
 
 // Asks a POP3 server how many messages a mailbox holds (Pop3Conversation over
-// TcpExchange). The wait runs a local event loop.
+// TcpExchange), waiting for the answer in a local event loop: for callers
+// that may wait. The actions run the conversation beside the schedule.
 class Pop3Client {
 public:
     explicit Pop3Client(ServerAddress server)

@@ -1,5 +1,6 @@
 #include "net/Pop3Conversation.h"
 
+#include "net/NetOutcome.h"
 #include "net/ProtocolText.h"
 
 #include <limits>
@@ -14,6 +15,13 @@ bool Pop3Conversation::canStart() const
 {
     return !m_user.isEmpty() && !m_password.isEmpty() && ProtocolText::isOneLine(m_user)
         && ProtocolText::isOneLine(m_password);
+}
+
+QString Pop3Conversation::cannotStart() const
+{
+    if (m_user.isEmpty() || m_password.isEmpty())
+        return QStringLiteral("no user name or password");
+    return QStringLiteral("a line break in the user name or password");
 }
 
 bool Pop3Conversation::isGood(QByteArrayView reply)
@@ -38,8 +46,11 @@ qint32 Pop3Conversation::countOf(QByteArrayView statReply)
 void Pop3Conversation::onLine(const QByteArray& line)
 {
     if (!isGood(line)) {
-        finish();
-        return;
+        if (m_step == Step::Quit)
+            return finish();
+        // Servers answer a wrong name at USER or only at PASS.
+        const bool login = m_step == Step::User || m_step == Step::Pass;
+        return fail(login ? QStringLiteral("login refused") : NetReason::refused(line));
     }
     switch (m_step) {
     case Step::Greeting:

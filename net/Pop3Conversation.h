@@ -8,8 +8,9 @@
 // number of messages, say QUIT. Nothing is read or deleted.
 //
 // A reply is good when its first word contains "+OK"; any other reply before
-// STAT has answered ends the conversation without a count. Once STAT has
-// answered, the count stands whatever QUIT brings.
+// STAT has answered ends the conversation without a count (a refused USER or
+// PASS is a refused log-in). Once STAT has answered, the count stands
+// whatever QUIT brings.
 class Pop3Conversation final : public LineConversation {
 public:
     Pop3Conversation(const QString& user, const QString& password);
@@ -17,6 +18,7 @@ public:
     // Both must be given, and neither may carry a line break into the
     // conversation.
     bool canStart() const override;
+    QString cannotStart() const override;
     // The number of messages, once succeeded().
     qint32 messageCount() const { return m_count; }
 

@@ -7,5 +7,5 @@ bool SmtpClient::send(const QString& heloName, const QString& from, const QStrin
     const QByteArray& message) const
 {
     SmtpConversation conversation(heloName.toUtf8(), from.toUtf8(), recipient.toUtf8(), message);
-    return TcpExchange::run(m_server, conversation);
+    return TcpExchange::run(m_server, conversation).ok;
 }

@@ -6,7 +6,8 @@
 #include <QString>
 
 // Hands one message to an SMTP server (SmtpConversation over TcpExchange).
-// The wait runs a local event loop.
+// The wait runs a local event loop: for callers that may wait. The actions
+// run the conversation beside the schedule.
 class SmtpClient {
 public:
     explicit SmtpClient(ServerAddress server)

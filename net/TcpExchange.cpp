@@ -1,7 +1,6 @@
 #include "net/TcpExchange.h"
 
 #include "net/Conversation.h"
-#include "net/ServerAddress.h"
 
 #include <QEventLoop>
 #include <QTcpSocket>
@@ -13,40 +12,55 @@ namespace {
 // this, so a flooding server cannot make it grow.
 constexpr qint64 kChunk = 64 * 1024;
 
-class Exchange {
+} // namespace
+
+class TcpExchange::Private {
 public:
-    Exchange(const ServerAddress& server, Conversation& conversation)
-        : m_server(server)
+    Private(TcpExchange& q, ServerAddress server, Conversation& conversation)
+        : m_q(q)
+        , m_server(std::move(server))
         , m_conversation(conversation)
     {
         m_socket.setReadBufferSize(kChunk);
         m_deadline.setSingleShot(true);
-        QObject::connect(&m_deadline, &QTimer::timeout, &m_loop, [this] { end(); });
-        QObject::connect(&m_socket, &QTcpSocket::connected, &m_loop, [this] { m_deadline.start(m_server.timeoutMs); });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_loop, [this] { drain(); });
-        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_loop, [this] {
+        // A coarse timer may end a wait of minutes seconds early.
+        m_deadline.setTimerType(Qt::PreciseTimer);
+        QObject::connect(&m_deadline, &QTimer::timeout, &m_q, [this] { end(NetReason::timedOut()); });
+        QObject::connect(&m_socket, &QTcpSocket::connected, &m_q, [this] {
+            m_connected = true;
+            m_deadline.start(m_server.timeoutMs);
+            m_conversation.connectedFrom(m_socket.localAddress().toString());
+        });
+        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_q, [this] { drain(); });
+        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_q, [this] {
             m_deadline.start(m_server.timeoutMs);
             pump();
         });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_loop, [this] { peerClosed(); });
-        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_loop, [this](QAbstractSocket::SocketError error) {
-            if (error == QAbstractSocket::RemoteHostClosedError)
-                peerClosed();
-            else
-                end();
-        });
+        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_q, [this] { peerClosed(); });
+        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_q,
+            [this](QAbstractSocket::SocketError error) { socketError(error); });
     }
 
-    void run()
+    void start()
     {
+        if (m_started)
+            return;
+        m_started = true;
+        if (!m_server.isUsable())
+            return end(NetReason::noServer());
+        if (!m_conversation.canStart())
+            return end(m_conversation.cannotStart());
         m_deadline.start(m_server.timeoutMs);
         m_socket.connectToHost(m_server.host, quint16(m_server.port));
-        if (!m_ended)
-            m_loop.exec();
-        end(); // the application is quitting, or the wait ended
     }
 
-private:
+    void abort()
+    {
+        m_aborted = true;
+        if (!m_ended)
+            end(NetReason::timedOut());
+    }
+
     void drain()
     {
         while (!m_ended && m_socket.bytesAvailable() > 0) {
@@ -75,43 +89,122 @@ private:
             m_unsent.clear();
     }
 
+    void socketError(QAbstractSocket::SocketError error)
+    {
+        if (m_ended)
+            return;
+        if (error == QAbstractSocket::RemoteHostClosedError)
+            return peerClosed();
+        if (m_connected)
+            return end(NetReason::closed());
+        // The socket gives up on an attempt after 30 s of its own, and the
+        // system after its SYN retries; the user's time-out may be longer.
+        if (error == QAbstractSocket::SocketTimeoutError && m_deadline.isActive()) {
+            QTimer::singleShot(0, &m_q, [this] {
+                if (m_ended)
+                    return;
+                m_socket.abort();
+                m_socket.connectToHost(m_server.host, quint16(m_server.port));
+            });
+            return;
+        }
+        end(error == QAbstractSocket::HostNotFoundError ? QStringLiteral("server not found") : NetReason::notReachable());
+    }
+
     void peerClosed()
     {
         drain();
         if (m_ended)
             return;
         m_conversation.closed();
-        end();
+        end(m_conversation.succeeded() || !m_conversation.failure().isEmpty() ? QString() : NetReason::closed());
     }
 
-    void end()
+    // The conversation's own word on how it went comes first; reason tells
+    // why the exchange ended when the conversation has none.
+    void end(const QString& reason = {})
     {
         if (m_ended)
             return;
         m_ended = true;
         m_deadline.stop();
-        QObject::disconnect(&m_socket, nullptr, &m_loop, nullptr);
+        QObject::disconnect(&m_socket, nullptr, &m_q, nullptr);
         m_socket.abort();
-        m_loop.quit();
+        if (m_conversation.succeeded())
+            m_outcome = NetOutcome::success();
+        else if (!m_conversation.failure().isEmpty())
+            m_outcome = NetOutcome::failed(m_conversation.failure());
+        else
+            m_outcome = NetOutcome::failed(reason.isEmpty() ? NetReason::garbled() : reason);
+        // Never from inside start() or a socket signal: the receiver may
+        // tear down what called it.
+        QMetaObject::invokeMethod(
+            &m_q,
+            [this] {
+                if (!m_aborted)
+                    emit m_q.finished();
+            },
+            Qt::QueuedConnection);
     }
 
-    const ServerAddress& m_server;
+    TcpExchange& m_q;
+    ServerAddress m_server;
     Conversation& m_conversation;
-    QEventLoop m_loop;
     QTcpSocket m_socket;
     QTimer m_deadline;
     QByteArray m_unsent;
     qsizetype m_unsentPos = 0;
+    NetOutcome m_outcome;
+    bool m_started = false;
+    bool m_connected = false;
     bool m_ended = false;
+    bool m_aborted = false;
 };
 
-} // namespace
-
-bool TcpExchange::run(const ServerAddress& server, Conversation& conversation)
+TcpExchange::TcpExchange(ServerAddress server, Conversation& conversation, QObject* parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>(*this, std::move(server), conversation))
 {
-    if (!server.isUsable() || !conversation.canStart())
-        return false;
-    Exchange exchange(server, conversation);
-    exchange.run();
-    return conversation.succeeded();
+}
+
+TcpExchange::~TcpExchange()
+{
+    d->abort();
+}
+
+void TcpExchange::start()
+{
+    d->start();
+}
+
+void TcpExchange::abort()
+{
+    d->abort();
+}
+
+bool TcpExchange::isOver() const
+{
+    return d->m_ended;
+}
+
+const NetOutcome& TcpExchange::outcome() const
+{
+    return d->m_outcome;
+}
+
+NetOutcome TcpExchange::run(const ServerAddress& server, Conversation& conversation)
+{
+    TcpExchange exchange(server, conversation);
+    QEventLoop loop;
+    bool done = false;
+    QObject::connect(&exchange, &TcpExchange::finished, &loop, [&] {
+        done = true;
+        loop.quit();
+    });
+    exchange.start();
+    if (!done)
+        loop.exec();
+    if (!done)
+        exchange.abort(); // the application is quitting
+    return exchange.outcome();
 }

@@ -1,19 +1,50 @@
 #pragma once
 
-class Conversation;
-struct ServerAddress;
+#include "net/NetOutcome.h"
+#include "net/ServerAddress.h"
 
-// Runs a conversation over a TCP connection, waiting in a local event loop so
-// that the rest of the program (menus, dialogs, clocks, other events) goes on
-// meanwhile.
+#include <QObject>
+
+#include <memory>
+
+class Conversation;
+
+// Runs a conversation over a TCP connection beside everything else the
+// program does: start() returns at once and finished() follows when the
+// conversation is over, so no other work ever waits for a server.
 //
 // Every wait has an end: the connection must be made within the server's
-// time-out, and each reply must arrive within the same time-out after the
-// last bytes sent; a closed connection ends the wait at once, and so does the
-// application quitting. The socket is closed as soon as the conversation is
-// over, even when a wait of an outer caller still holds the stack.
-class TcpExchange {
+// time-out (the socket's own shorter limit on an attempt does not cut it
+// short), and each reply must arrive within the same time-out after the
+// last bytes sent; a closed connection ends the wait at once. The socket is
+// closed as soon as the conversation is over.
+class TcpExchange : public QObject {
+    Q_OBJECT
 public:
-    // True when the conversation reached its goal.
-    static bool run(const ServerAddress& server, Conversation& conversation);
+    // conversation must outlive the exchange.
+    TcpExchange(ServerAddress server, Conversation& conversation, QObject* parent = nullptr);
+    ~TcpExchange() override;
+
+    // Begins the conversation. finished() is never emitted from inside
+    // start(), not even when no connection can be attempted.
+    void start();
+    // Ends the conversation at once, as failed; finished() does not follow.
+    void abort();
+
+    bool isOver() const;
+    // Meaningful once finished() has been emitted.
+    const NetOutcome& outcome() const;
+
+    // Runs the conversation and waits for its end in a local event loop,
+    // which also ends when the application quits.
+    static NetOutcome run(const ServerAddress& server, Conversation& conversation);
+
+signals:
+    // The conversation is over. A receiver must not delete the exchange
+    // directly (deleteLater() is fine).
+    void finished();
+
+private:
+    class Private;
+    std::unique_ptr<Private> d;
 };

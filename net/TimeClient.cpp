@@ -6,7 +6,7 @@
 std::optional<QDateTime> TimeClient::serverTime() const
 {
     TimeConversation conversation;
-    if (!TcpExchange::run(m_server, conversation))
+    if (!TcpExchange::run(m_server, conversation).ok)
         return std::nullopt;
     return TimeConversation::toDateTime(conversation.seconds());
 }

@@ -7,7 +7,8 @@
 #include <optional>
 
 // Reads the time from an RFC 868 time server (TimeConversation over
-// TcpExchange). The wait runs a local event loop.
+// TcpExchange), waiting for the answer in a local event loop: for callers
+// that may wait. The actions run the conversation beside the schedule.
 class TimeClient {
 public:
     explicit TimeClient(ServerAddress server)

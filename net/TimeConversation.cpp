@@ -9,12 +9,20 @@ QByteArray TimeConversation::received(QByteArrayView bytes)
     m_bytes.append(bytes.first(qMin<qsizetype>(bytes.size(), 5)));
     if (m_bytes.size() < 4)
         return {};
-    finish();
-    if (m_bytes.size() == 4) {
-        m_seconds = qFromBigEndian<quint32>(m_bytes.constData());
-        succeed();
+    if (m_bytes.size() > 4) {
+        fail(QStringLiteral("no time received"));
+        return {};
     }
+    finish();
+    m_seconds = qFromBigEndian<quint32>(m_bytes.constData());
+    succeed();
     return {};
+}
+
+void TimeConversation::closed()
+{
+    if (!isOver())
+        fail(QStringLiteral("no time received"));
 }
 
 QDateTime TimeConversation::toDateTime(quint32 seconds)

@@ -11,6 +11,7 @@
 class TimeConversation final : public Conversation {
 public:
     QByteArray received(QByteArrayView bytes) override;
+    void closed() override;
 
     // The server's count of seconds, once succeeded().
     quint32 seconds() const { return m_seconds; }

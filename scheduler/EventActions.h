@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 // What an event does when it fires, one operation per event type, each
 // given the data that the firing hands to it from the pending event.
 //
@@ -11,12 +13,19 @@
 // one; a type without an action is completed without doing anything. The
 // operations therefore do nothing unless an implementation provides them.
 //
-// The firing keeps the frame: the busy flags of the network actions (set
-// around the call, a busy action is skipped), and for a shutdown the
-// completion and the saving of the event before the request. A shutdown
-// action only issues the request.
+// The firing keeps the frame: the busy flags of the network actions (a busy
+// action is skipped), and for a shutdown the completion and the saving of
+// the event before the request. A shutdown action only issues the request.
+//
+// The network actions return at once and do their work beside the schedule,
+// so that no other event waits for a server. Each calls its NetworkDone
+// exactly once, when its work has ended (its dial-up line hung up, before
+// it shows anything), with whether it reached its goal; its busy flag is
+// held until then. An implementation may call it before returning.
 class EventActions {
 public:
+    using NetworkDone = std::function<void(bool succeeded)>;
+
     virtual ~EventActions() = default;
 
     virtual bool hasAction(EventType type) const = 0;
@@ -27,12 +36,22 @@ public:
     // The request to end the session of kind EvShutType (which may be out
     // of range in a damaged file); it may end the program.
     virtual void shutdown([[maybe_unused]] int EvShutType) { }
-    virtual void synchronizeTime() { }
-    virtual void sendMailMessage([[maybe_unused]] const QString& EvMMAddress, [[maybe_unused]] const QString& EvMMSubj,
-        [[maybe_unused]] const QString& EvMMBody)
+    // NotificationText names the event in a line about a failure.
+    virtual void synchronizeTime([[maybe_unused]] const QString& NotificationText, NetworkDone done) { done(true); }
+    virtual void sendMailMessage([[maybe_unused]] const QString& NotificationText,
+        [[maybe_unused]] const QString& EvMMAddress, [[maybe_unused]] const QString& EvMMSubj,
+        [[maybe_unused]] const QString& EvMMBody, NetworkDone done)
     {
+        done(true);
     }
     // If messages are found, the line is NotificationText followed by the
     // message count; the action forms it from this copy.
-    virtual void checkMailbox([[maybe_unused]] const QString& NotificationText, [[maybe_unused]] const QString& EvCS) { }
+    virtual void checkMailbox([[maybe_unused]] const QString& NotificationText, [[maybe_unused]] const QString& EvCS,
+        NetworkDone done)
+    {
+        done(true);
+    }
+    // A network action of this type was skipped because one of its kind
+    // was still at work.
+    virtual void networkActionSkipped([[maybe_unused]] EventType type, [[maybe_unused]] const QString& NotificationText) { }
 };

@@ -15,6 +15,7 @@
 #include "settings/Settings.h"
 
 #include <QLocale>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -368,10 +369,48 @@ void Scheduler::fire(const PendingEvent& event, const Due& due)
     }
     // Copied: the action may let other code replace the pending event.
     const PendingEvent fired = event;
+    if (fired.EvType == int(EventType::MailMessage) && completionDeletes(due)) {
+        runMailKeptUntilSent(fired, due);
+        postIfEditing();
+        saveAll();
+        return;
+    }
     ActionDispatcher::runAction(m_actions, m_host, fired);
     completeFired(fired, due);
     postIfEditing();
     saveAll();
+}
+
+// ---- a one-time mail message marked EvDelete ----------------------------
+//
+// Its completion waits for the server's word: a message that was not
+// accepted keeps its event, so that the user can send it again.
+
+bool Scheduler::completionDeletes(const Due& due) const
+{
+    const int position = m_table.positionOf(due.id);
+    return position >= 0
+        && EventRecurrence(m_table.recordAt(position)).completion(instantAt(position)).kind
+        == RecordChange::Kind::Delete;
+}
+
+void Scheduler::runMailKeptUntilSent(const PendingEvent& event, const Due& due)
+{
+    const EvRecord& record = m_table.recordAt(m_table.positionOf(due.id));
+    const QDate date = record.asDate(EvField::EvDate);
+    const QTime time = record.asTime(EvField::EvTime);
+    const QPointer<Scheduler> self(this);
+    ActionDispatcher::runAction(m_actions, m_host, event, [self, id = due.id, date, time](bool sent) {
+        if (self && sent)
+            self->completeSentMail(id, date, time);
+    });
+}
+
+void Scheduler::completeSentMail(quint64 id, QDate date, QTime time)
+{
+    postIfEditing();
+    if (completeOccurrence(id, date, time))
+        emit occurrenceCompleted(id, date, time);
 }
 
 // Completes the record that fired, found by its identity, and only while it

@@ -125,6 +125,9 @@ private:
     void fireDue(const Due& due);
     void fire(const PendingEvent& event, const Due& due);
     void completeFired(const PendingEvent& event, const Due& due);
+    bool completionDeletes(const Due& due) const;
+    void runMailKeptUntilSent(const PendingEvent& event, const Due& due);
+    void completeSentMail(quint64 id, QDate date, QTime time);
     void postIfEditing();
     void saveAll();
     void saveEvents();

@@ -104,10 +104,11 @@ public:
     {
     }
     bool hasAction(EventType type) const override { return type == EventType::TimeSynchronization; }
-    void synchronizeTime() override
+    void synchronizeTime(const QString&, NetworkDone done) override
     {
         DialUpFrame(m_dialUp, m_settings).run([] { });
         busyAtHangUp = m_host.isBusy(SchedulerHost::BusyFlag::SyncingTime);
+        done(true);
     }
     bool busyAtHangUp = false;
 

@@ -3,13 +3,19 @@
 #include "actions/MailMessage.h"
 #include "actions/MailboxCheck.h"
 #include "actions/NetServerSettings.h"
+#include "actions/NetWork.h"
+#include "actions/ServerTest.h"
 #include "actions/TimeSync.h"
+#include "platform/FakeDialUp.h"
 #include "platform/FakeSystemTimeSetter.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
 #include "tests/common/ScriptedServer.h"
 #include "tests/common/TestApplication.h"
+#include "tests/common/WaitUntil.h"
 
+#include <QElapsedTimer>
+#include <QPointer>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -85,6 +91,43 @@ TEST(TimeSync, InstantIsTheServersTimeOfDayOnTheLocalDate)
     }
 }
 
+// Near midnight the server's time of day belongs to the neighbouring day:
+// the clock moves by the seconds it is off, never by a day.
+TEST(TimeSync, InstantIsTheNearestWithTheServersTimeOfDay)
+{
+    const QTimeZone plus1(3600);
+    const struct {
+        const char* name;
+        QDateTime server;
+        QDateTime localNow;
+        QDateTime expected;
+    } cases[] = {
+        {"clock 8 s slow before midnight", utc(2027, 2, 1, 0, 0, 3), QDateTime(QDate(2027, 1, 31), QTime(23, 59, 55), QTimeZone(0)),
+            utc(2027, 2, 1, 0, 0, 3)},
+        {"clock 8 s fast after midnight", utc(2027, 1, 31, 23, 59, 55), QDateTime(QDate(2027, 2, 1), QTime(0, 0, 3), QTimeZone(0)),
+            utc(2027, 1, 31, 23, 59, 55)},
+        {"the server's date is not trusted", utc(2031, 6, 1, 0, 0, 3), QDateTime(QDate(2027, 1, 31), QTime(23, 59, 55), QTimeZone(0)),
+            utc(2027, 2, 1, 0, 0, 3)},
+        {"exact midnight", utc(2027, 2, 1, 0, 0, 0), QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59), QTimeZone(0)),
+            utc(2027, 2, 1, 0, 0, 0)},
+        {"UTC midnight inside a local day", utc(2027, 2, 1, 0, 0, 2), QDateTime(QDate(2027, 2, 1), QTime(0, 59, 58), plus1),
+            QDateTime(QDate(2027, 2, 1), QTime(1, 0, 2), plus1)},
+        {"local midnight, UTC the day before", utc(2027, 1, 31, 23, 0, 1), QDateTime(QDate(2027, 1, 31), QTime(23, 59, 59), plus1),
+            QDateTime(QDate(2027, 2, 1), QTime(0, 0, 1), plus1)},
+        {"12 h apart: the local date wins", utc(2027, 1, 31, 18, 0, 0), QDateTime(QDate(2027, 1, 31), QTime(6, 0), QTimeZone(0)),
+            utc(2027, 1, 31, 18, 0, 0)},
+        {"12 h apart the other way", utc(2027, 1, 31, 6, 0, 0), QDateTime(QDate(2027, 1, 31), QTime(18, 0), QTimeZone(0)),
+            utc(2027, 1, 31, 6, 0, 0)},
+        {"just over 12 h: the day before", utc(2027, 1, 31, 18, 0, 1), QDateTime(QDate(2027, 1, 31), QTime(6, 0), QTimeZone(0)),
+            utc(2027, 1, 30, 18, 0, 1)},
+    };
+    for (const auto& c : cases) {
+        const QDateTime instant = TimeSync::instant(c.server, c.localNow);
+        EXPECT_EQ(instant.toMSecsSinceEpoch(), c.expected.toMSecsSinceEpoch())
+            << c.name << ": " << instant.toString(Qt::ISODateWithMs).toStdString();
+    }
+}
+
 class NetActions : public ::testing::Test {
 protected:
     void SetUp() override { ensureTestApplication<QCoreApplication>(); }
@@ -99,6 +142,51 @@ protected:
         settings.Pas = QStringLiteral("alicepw");
         settings.ReturnAddress = QStringLiteral("alice@example.test");
     }
+
+    // Starts an action's work, checks that it returned before its end, and
+    // waits for that end; the work is gone afterwards.
+    template <typename Start>
+    NetOutcome run(const Settings& settings, Start start)
+    {
+        std::optional<NetOutcome> outcome;
+        QPointer<NetWork> work = new NetWork(dialUp, settings);
+        start(*work, [&](const NetOutcome& o) { outcome = o; });
+        EXPECT_FALSE(outcome) << "the action returned before its work ended";
+        QElapsedTimer clock;
+        clock.start();
+        while ((!outcome || work) && clock.elapsed() < 10000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 20);
+        EXPECT_TRUE(outcome);
+        EXPECT_FALSE(work) << "the work deletes itself";
+        return outcome.value_or(NetOutcome::failed(QStringLiteral("never ended")));
+    }
+    qint32 check(const Settings& settings, NetOutcome* outcome = nullptr)
+    {
+        qint32 count = -1;
+        const NetOutcome o = run(settings, [&](NetWork& work, auto done) {
+            MailboxCheck::start(work, settings, [&count, done](qint32 c, const NetOutcome& x) {
+                count = c;
+                done(x);
+            });
+        });
+        if (outcome)
+            *outcome = o;
+        return count;
+    }
+    NetOutcome send(const Settings& settings, const QString& address, const QString& subject)
+    {
+        return run(settings, [&](NetWork& work, auto done) {
+            MailMessage::start(work, settings, address, subject, QStringLiteral("body"),
+                QDateTime(QDate(2027, 1, 31), QTime(9, 0), QTimeZone(0)), done);
+        });
+    }
+    NetOutcome sync(const Settings& settings, const TimeSource& clock)
+    {
+        return run(settings, [&](NetWork& work, auto done) { TimeSync::start(work, settings, clock, setter, done); });
+    }
+
+    FakeDialUp dialUp;
+    FakeSystemTimeSetter setter;
 };
 
 QByteArray popAnswer(const QByteArray& line)
@@ -110,7 +198,7 @@ QByteArray smtpAnswer(const QByteArray& line)
 {
     if (line == "DATA")
         return "354 go\r\n";
-    return line.startsWith("HELO") || line.startsWith("RSET") || line.startsWith("MAIL") || line.startsWith("RCPT")
+    return line.startsWith("EHLO") || line.startsWith("RSET") || line.startsWith("MAIL") || line.startsWith("RCPT")
             || line == "."
         ? "250 ok\r\n"
         : line == "QUIT" ? "221 bye\r\n" : QByteArray();
@@ -124,17 +212,17 @@ TEST_F(NetActions, EachActionTalksToTheServerOfItsSettings)
     Settings settings;
     pointAt(settings, pop3, smtp, time);
 
-    EXPECT_EQ(MailboxCheck::newMessageCount(settings), 4);
+    EXPECT_EQ(check(settings), 4);
     EXPECT_EQ(pop3.received(), "USER alice\r\nPASS alicepw\r\nSTAT\r\nQUIT\r\n");
 
-    const QDateTime now(QDate(2027, 1, 31), QTime(9, 0), QTimeZone(0));
-    EXPECT_TRUE(MailMessage::send(settings, QStringLiteral("Bob <bob@smtp.test>"), QStringLiteral("s"), QStringLiteral("b"), now));
-    EXPECT_TRUE(smtp.received().startsWith("HELO alice\r\nRSET\r\nMAIL FROM:<alice@example.test>\r\n"
-                                           "RCPT TO:<bob@smtp.test>\r\nDATA\r\nFrom: <alice@example.test>\r\n"));
+    EXPECT_TRUE(send(settings, QStringLiteral("Bob <bob@smtp.test>"), QStringLiteral("s")).ok);
+    EXPECT_TRUE(smtp.received().startsWith("EHLO "));
+    EXPECT_FALSE(smtp.received().startsWith("EHLO alice")) << "the greeting names the computer, not the user";
+    EXPECT_TRUE(smtp.received().contains("\r\nRSET\r\nMAIL FROM:<alice@example.test>\r\n"
+                                          "RCPT TO:<bob@smtp.test>\r\nDATA\r\nFrom: <alice@example.test>\r\n"));
 
-    FakeSystemTimeSetter setter;
     const FakeTimeSource clock(QDateTime(QDate(2027, 5, 6), QTime(14, 19, 0), QTimeZone(0)));
-    EXPECT_TRUE(TimeSync::run(settings, clock, setter));
+    EXPECT_TRUE(sync(settings, clock).ok);
     ASSERT_EQ(setter.instants().size(), 1);
     EXPECT_EQ(setter.instants().first(), utc(2027, 5, 6, 14, 20, 0)); // the server's time, the local date
 }
@@ -167,10 +255,13 @@ TEST_F(NetActions, LineBreaksInValuesKeepEveryActionOffTheNetwork)
         QString* targets[] = {&settings.User, &settings.Pas, &settings.ReturnAddress, &address, &subject};
         *targets[c.field] = QString::fromLatin1(c.value);
         if (c.field == User || c.field == Pas) {
-            EXPECT_EQ(MailboxCheck::newMessageCount(settings), 0) << c.value;
+            NetOutcome outcome;
+            EXPECT_EQ(check(settings, &outcome), 0) << c.value;
+            EXPECT_EQ(outcome.failure, QStringLiteral("a line break in the user name or password")) << c.value;
         }
-        if (c.field != Pas) {
-            EXPECT_FALSE(MailMessage::send(settings, address, subject, QStringLiteral("body"), QDateTime::currentDateTime()))
+        if (c.field != Pas && c.field != User) {
+            EXPECT_EQ(send(settings, address, subject).failure,
+                QStringLiteral("a line break in the return address, recipient or subject"))
                 << c.value;
         }
     }
@@ -183,15 +274,17 @@ TEST_F(NetActions, NoUserPasswordOrServerMeansNoConnection)
     ScriptedServer pop3({"+OK\r\n", popAnswer});
     ScriptedServer smtp({"220 hi\r\n", smtpAnswer});
     ScriptedServer time({QByteArray("\xEB\x4B\x4F\x10", 4), {}, true});
-    FakeSystemTimeSetter setter;
     const FakeTimeSource clock;
+    const char* const reasons[] = {"no user name or password", "no user name or password", "no server set"};
     for (int blank = 0; blank < 3; ++blank) {
         Settings settings;
         pointAt(settings, pop3, smtp, time);
         (blank == 0 ? settings.User : blank == 1 ? settings.Pas : settings.Server).clear();
         settings.SyncServer.clear();
-        EXPECT_EQ(MailboxCheck::newMessageCount(settings), 0) << blank;
-        EXPECT_FALSE(TimeSync::run(settings, clock, setter));
+        NetOutcome outcome;
+        EXPECT_EQ(check(settings, &outcome), 0) << blank;
+        EXPECT_EQ(outcome.failure, QString::fromLatin1(reasons[blank])) << blank;
+        EXPECT_EQ(sync(settings, clock).failure, QStringLiteral("no server set"));
     }
     EXPECT_EQ(pop3.connections(), 0);
     EXPECT_TRUE(setter.instants().isEmpty());
@@ -204,10 +297,93 @@ TEST_F(NetActions, ATimeServerWithoutAnAnswerLeavesTheClockAlone)
         Settings settings;
         settings.SyncServer = QStringLiteral("127.0.0.1");
         settings.SyncPort = time.port();
-        FakeSystemTimeSetter setter;
-        EXPECT_FALSE(TimeSync::run(settings, FakeTimeSource(), setter));
+        EXPECT_EQ(sync(settings, FakeTimeSource()).failure, QStringLiteral("no time received"));
         EXPECT_TRUE(setter.instants().isEmpty());
     }
+}
+
+// The frame goes around the work: a line dialled meanwhile is hung up
+// before the action's own end hears how it went, also when it failed.
+TEST_F(NetActions, TheLineIsHungUpBeforeTheActionEnds)
+{
+    ScriptedServer silentPop3({"", {}});
+    Settings settings;
+    pointAt(settings, silentPop3, silentPop3, silentPop3);
+    settings.BreakRC = true;
+    settings.Timeout = 1;
+    const DialUp::Connection line {QStringLiteral("/1"), QStringLiteral("gsm")};
+    const DialUp::Connection second {QStringLiteral("/2"), QStringLiteral("gsm")};
+    dialUp.setListings({{{}}, {{line}}, {{line}}, {{line, second}}});
+    bool hungUpFirst = false;
+    QPointer<NetWork> work = new NetWork(dialUp, settings);
+    bool ended = false;
+    MailboxCheck::start(*work, settings, [&](qint32, const NetOutcome&) {
+        hungUpFirst = dialUp.hungUp() == QStringList {QStringLiteral("/1")};
+        ended = true;
+    });
+    // The server never answers: the program ends during the wait.
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ended);
+    delete work.data();
+    EXPECT_FALSE(ended) << "a work dropped early ends nothing";
+    EXPECT_EQ(dialUp.hungUp(), QStringList {QStringLiteral("/1")}) << "but hangs up its line";
+
+    ScriptedServer refusing({"-ERR go away\r\n", {}});
+    settings.Port = refusing.port();
+    const NetOutcome outcome = run(settings, [&](NetWork& w, auto done) {
+        MailboxCheck::start(w, settings, [&, done](qint32, const NetOutcome& o) {
+            hungUpFirst = dialUp.hungUp() == QStringList({QStringLiteral("/1"), QStringLiteral("/2")});
+            done(o);
+        });
+    });
+    EXPECT_EQ(outcome.failure, QStringLiteral("refused: -ERR go away"));
+    EXPECT_TRUE(hungUpFirst);
+}
+
+// The Connection page's Test buttons: the count, a greeting without a
+// message, the server's time against the local clock; nothing is set.
+TEST_F(NetActions, ServerTestsSayWhatTheServerDid)
+{
+    ScriptedServer pop3({"+OK\r\n", popAnswer});
+    ScriptedServer smtp({"220 hi\r\n", smtpAnswer});
+    ScriptedServer time({QByteArray("\xEB\x4B\x4F\x10", 4), {}, true}); // 2025-02-03 14:20:00 UTC
+    Settings settings;
+    pointAt(settings, pop3, smtp, time);
+    const FakeTimeSource clock(QDateTime(QDate(2025, 2, 3), QTime(15, 21, 1, 500), QTimeZone(3600)));
+    ServerTest test(clock);
+    const struct {
+        ServerTest::Kind kind;
+        const char* text;
+    } cases[] = {
+        {ServerTest::Kind::Pop3, "Logged in: the mailbox holds 4 messages."},
+        {ServerTest::Kind::Smtp, "The mail server greeted back. Nothing was sent."},
+        {ServerTest::Kind::Time,
+            "The server's time is 2025-02-03 15:20:00, 1 minute 1 second behind this computer's clock. The clock was not set."},
+    };
+    for (const auto& c : cases) {
+        std::optional<QString> text;
+        const QMetaObject::Connection heard =
+            QObject::connect(&test, &ServerTest::finished, [&](bool ok, const QString& t) { text = ok ? t : "failed " + t; });
+        ASSERT_TRUE(test.start(c.kind, settings));
+        EXPECT_TRUE(test.isRunning());
+        EXPECT_FALSE(test.start(c.kind, settings)) << "a second press does nothing";
+        waitUntil([&] { return text.has_value(); });
+        QObject::disconnect(heard);
+        EXPECT_EQ(text.value_or(QString()), QString::fromLatin1(c.text));
+    }
+    EXPECT_EQ(pop3.connections(), 1);
+    EXPECT_EQ(smtp.connections(), 1);
+    EXPECT_FALSE(smtp.received().contains("MAIL")) << smtp.received().constData();
+    EXPECT_TRUE(smtp.received().endsWith("QUIT\r\n"));
+    EXPECT_TRUE(setter.instants().isEmpty());
+
+    const struct {
+        qint64 seconds;
+        const char* text;
+    } spans[] = {{0, "0 seconds"}, {1, "1 second"}, {-61, "1 minute 1 second"}, {90061, "1 day 1 hour 1 minute 1 second"},
+        {7200, "2 hours"}};
+    for (const auto& s : spans)
+        EXPECT_EQ(ServerTest::span(s.seconds), QString::fromLatin1(s.text)) << s.seconds;
 }
 
 } // namespace

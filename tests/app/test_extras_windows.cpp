@@ -199,17 +199,23 @@ TEST_F(ExtrasWindowsTest, OkCopiesThePagesBackSavesThemAndGivesTheStickerItsText
     EXPECT_FALSE(sticker->isVisible()) << "OK neither shows nor hides the sticker";
 }
 
-TEST_F(ExtrasWindowsTest, AStoredPortOutOfRangeIsSavedAsShown)
+// OK without touching the Connection page keeps every port a server can
+// have; only a number no port can be is saved as the nearest one.
+TEST_F(ExtrasWindowsTest, OkKeepsStoredPortsAndSavesAnImpossibleOneAsShown)
 {
     { TkvxForm first(services()); }
-    store({{"SyncPort", 99999}});
+    store({{"Port", 11110}, {"SMTPPort", 65535}, {"SyncPort", 99999}});
     start();
     answerNextModal([&](QWidget* dialog) {
-        EXPECT_EQ(child<QSpinBox>(dialog, "SyncPortEdit")->value(), 10000);
+        EXPECT_EQ(child<QSpinBox>(dialog, "cfgPortEdit")->value(), 11110);
+        EXPECT_EQ(child<QSpinBox>(dialog, "cfgSMTPPortEdit")->value(), 65535);
+        EXPECT_EQ(child<QSpinBox>(dialog, "SyncPortEdit")->value(), 65535);
         child<QPushButton>(dialog, "cfgOkButton")->click();
     });
     form->PropItemClick();
-    EXPECT_EQ(storedInteger(QStringLiteral("SyncPort")), 10000);
+    EXPECT_EQ(storedInteger(QStringLiteral("Port")), 11110);
+    EXPECT_EQ(storedInteger(QStringLiteral("SMTPPort")), 65535);
+    EXPECT_EQ(storedInteger(QStringLiteral("SyncPort")), 65535);
 }
 
 TEST_F(ExtrasWindowsTest, ChimeTestSpeaksThroughTheMainWindowsTalkingClock)

@@ -1,16 +1,27 @@
 // The network actions inside the real main window and firing, against
-// scripted servers: the notification of a mailbox check, a second firing of
-// the same kind during a wait, leaving the program during a wait, and the
-// Properties dialog open across the end of a wait.
+// scripted and real servers: the notification of a mailbox check, other
+// events firing on time while network actions wait, a second firing of the
+// same kind during a wait, the failure lines and the kept mail, leaving the
+// program during a wait, and the Properties dialog open across the end of a
+// wait.
 #include "actions/TkvxNotifForm.h"
 #include "app/TkvxForm.h"
+#include "editing/CfgConnectSheet.h"
 #include "tests/app/FormFixture.h"
+#include "tests/common/FullBacklog.h"
+#include "tests/common/NetServers.h"
 #include "tests/common/ScriptedServer.h"
 #include "tests/common/WaitUntil.h"
 
 #include <QElapsedTimer>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QSpinBox>
+#include <QTcpServer>
+#include <QTimeZone>
 
 namespace {
 
@@ -72,6 +83,11 @@ protected:
             form.AlarmClock.testNow();
         }
     }
+    // The network work goes on after the firing; this waits for its end.
+    static bool idle(const TkvxForm& form)
+    {
+        return waitUntil([&] { return !form.CheckingMail && !form.SendingMail && !form.SyncingTime; }, 10000);
+    }
     static QStringList lines(const TkvxNotifForm& notif)
     {
         QStringList out;
@@ -90,6 +106,8 @@ TEST_F(NetworkFormTest, MessagesFoundGiveTheSoundAndTheLineAndTheEventRecurs)
     pointAt(form, pop3);
 
     goOff(form, QTime(9, 0, 5));
+    EXPECT_TRUE(lines(notif).isEmpty()) << "the line waits for the server";
+    ASSERT_TRUE(idle(form));
     EXPECT_EQ(pop3.connections(), 1);
     EXPECT_EQ(form.NewMessageCount, 4);
     EXPECT_EQ(sound.playedFiles(), QStringList{QStringLiteral("/sounds/Mail.wav")});
@@ -100,7 +118,7 @@ TEST_F(NetworkFormTest, MessagesFoundGiveTheSoundAndTheLineAndTheEventRecurs)
     EXPECT_EQ(datesInFile(folder.path()).value(QStringLiteral("Mail")), kDay.addDays(1));
 }
 
-TEST_F(NetworkFormTest, AFailedCheckShowsNothingAndStillCompletes)
+TEST_F(NetworkFormTest, AFailedCheckShowsWhyAndStillCompletes)
 {
     writeMailboxChecks(folder.path(), {{QStringLiteral("Mail"), QTime(9, 0, 5)}});
     TkvxForm form(services());
@@ -111,15 +129,184 @@ TEST_F(NetworkFormTest, AFailedCheckShowsNothingAndStillCompletes)
     pointAt(form, pop3);
 
     goOff(form, QTime(9, 0, 5));
+    ASSERT_TRUE(idle(form));
     EXPECT_EQ(pop3.connections(), 1);
     EXPECT_EQ(form.NewMessageCount, 0);
     EXPECT_TRUE(sound.playedFiles().isEmpty());
-    EXPECT_TRUE(lines(notif).isEmpty());
+    EXPECT_EQ(lines(notif), QStringList{QStringLiteral("Mail - 09:00:05 Failed: login refused")});
     EXPECT_EQ(datesInFile(folder.path()).value(QStringLiteral("Mail")), kDay.addDays(1));
 }
 
-// While the first check waits, the second event is scheduled and goes off:
-// it finds CheckingMail set, does no network work, and is completed.
+// While network actions wait for servers that say nothing, stall half-way
+// or never take the connection, every other event fires at its second,
+// and a second action of a busy kind does no network work.
+struct WaitCase {
+    const char* name;
+    ScriptedServer::Script pop3;
+    ScriptedServer::Script smtp;
+    ScriptedServer::Script time;
+};
+
+void PrintTo(const WaitCase& c, std::ostream* out) { *out << c.name; }
+
+class NetworkWaits : public NetworkFormTest, public ::testing::WithParamInterface<WaitCase> { };
+
+TEST_P(NetworkWaits, OtherEventsFireOnTimeAndBusyFlagsHold)
+{
+    const WaitCase& c = GetParam();
+    const bool backlog = QLatin1String(c.name) == QLatin1String("full_backlog");
+    EvTable table;
+    const struct {
+        const char* name;
+        EventType type;
+        QTime at;
+    } events[] = {
+        {"Box", EventType::CheckMailbox, QTime(9, 0, 5)}, {"Mail", EventType::MailMessage, QTime(9, 0, 5)},
+        {"Time", EventType::TimeSynchronization, QTime(9, 0, 5)}, {"One", EventType::Notification, QTime(9, 0, 6)},
+        {"Box2", EventType::CheckMailbox, QTime(9, 0, 7)}, {"Two", EventType::Notification, QTime(9, 0, 7)},
+        {"Time2", EventType::TimeSynchronization, QTime(9, 0, 7)}, {"Three", EventType::Notification, QTime(9, 0, 8)}};
+    for (const auto& e : events) {
+        table.append();
+        table.setString(EvField::EvName, QString::fromLatin1(e.name));
+        table.setDate(EvField::EvDate, kDay);
+        table.setTime(EvField::EvTime, e.at);
+        table.setInteger(EvField::EvType, int(e.type));
+        table.setString(EvField::EvMMAddress, QStringLiteral("bob@smtp.test"));
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder.path()).SaveEvents());
+    TkvxForm form(services());
+    TkvxNotifForm notif(form);
+    ScriptedServer pop3(c.pop3);
+    ScriptedServer smtp(c.smtp);
+    ScriptedServer time(c.time);
+    std::optional<FullBacklog> full;
+    if (backlog) {
+        full.emplace();
+        ASSERT_TRUE(full->isFull());
+    }
+    pointAt(form, pop3);
+    form.SMTPServer = form.SyncServer = QStringLiteral("127.0.0.1");
+    form.Port = backlog ? full->port() : pop3.port();
+    form.SMTPPort = backlog ? full->port() : smtp.port();
+    form.SyncPort = backlog ? full->port() : time.port();
+    form.ReturnAddress = QStringLiteral("alice@example.test");
+    form.Timeout = form.SyncTimeout = 1;
+
+    QElapsedTimer clock;
+    clock.start();
+    goOff(form, QTime(9, 0, 5));
+    EXPECT_TRUE(form.CheckingMail && form.SendingMail && form.SyncingTime);
+    const std::pair<int, const char*> due[] = {{6, "One - 09:00:06"}, {7, "Two - 09:00:07"}, {8, "Three - 09:00:08"}};
+    for (const auto& [second, line] : due) {
+        goOff(form, QTime(9, 0, second));
+        EXPECT_TRUE(lines(notif).contains(QString::fromLatin1(line))) << line << " fired at its second";
+    }
+    EXPECT_LT(clock.elapsed(), 5000) << "no firing waited for a server";
+    if (!backlog)
+        waitUntil([&] { return pop3.connections() + smtp.connections() + time.connections() >= 3; });
+    EXPECT_TRUE(form.CheckingMail && form.SendingMail && form.SyncingTime) << "still waiting";
+    if (!backlog) {
+        EXPECT_EQ(pop3.connections(), 1) << "the second check did no network work";
+        EXPECT_EQ(time.connections(), 1) << "nor did the second synchronisation";
+    }
+    EXPECT_EQ(lines(notif).size(), 3) << lines(notif).join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(clockSetter.instants().isEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, NetworkWaits,
+    ::testing::Values(WaitCase{"silent", {"", {}}, {"", {}}, {"", {}}},
+        WaitCase{"stalling_mid_conversation",
+            {"+OK\r\n", [](const QByteArray& line) -> QByteArray { return line.startsWith("USER") ? "+OK\r\n" : ""; }},
+            {"220 hi\r\n",
+                [](const QByteArray& line) -> QByteArray {
+                    if (line == "DATA")
+                        return "354 go\r\n";
+                    return line.startsWith("EHLO") || line.startsWith("RSET") || line.startsWith("MAIL")
+                            || line.startsWith("RCPT")
+                        ? "250 ok\r\n"
+                        : ""; // the final dot gets no answer
+                }},
+            {QByteArray("\xEB\x4B", 2), {}}},
+        WaitCase{"full_backlog", {"", {}}, {"", {}}, {"", {}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// Each failure shows as one line, "Name - hh:mm:ss Failed: " and a reason,
+// against the real servers; a one-time mail message that was refused stays
+// in the events, whatever its delete flag, while a recurring one moves on.
+TEST_F(NetworkFormTest, FailuresShowAsOneLineAndARefusedMailIsKept)
+{
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    NetServers servers({QStringLiteral("pop3"), QStringLiteral("smtp")});
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    ScriptedServer mute({QByteArray(), {}, true});
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed; // its port is free again when it goes
+        closed.listen(QHostAddress::LocalHost);
+        deadPort = closed.serverPort();
+    }
+    const struct {
+        const char* name;
+        EventType type;
+        const char* to; // a mail message's recipient
+        const char* password;
+        quint16 port; // 0: the real server
+        bool recurs;
+        const char* reason; // how it starts
+    } cases[] = {
+        {"Wrong password", EventType::CheckMailbox, "", "wrong", 0, false, "login refused"},
+        {"Mailbox gone", EventType::CheckMailbox, "", "alicepw", deadPort, false, "server not reachable"},
+        {"Refused mail", EventType::MailMessage, "refuse@smtp.test", "", 0, false, "refused: 550 "},
+        {"Deferred mail", EventType::MailMessage, "tempfail@smtp.test", "", 0, false, "refused: 451 "},
+        {"Recurring refused", EventType::MailMessage, "refuse@smtp.test", "", 0, true, "refused: 550 "},
+        {"Mail server gone", EventType::MailMessage, "bob@smtp.test", "", deadPort, false, "server not reachable"},
+        {"No time", EventType::TimeSynchronization, "", "", mute.port(), false, "no time received"},
+        {"Time server gone", EventType::TimeSynchronization, "", "", deadPort, false, "server not reachable"},
+    };
+    for (const auto& c : cases) {
+        time.set(QDateTime(kDay, QTime(9, 0)));
+        EvTable table;
+        table.append();
+        table.setString(EvField::EvName, QString::fromLatin1(c.name));
+        table.setDate(EvField::EvDate, kDay);
+        table.setTime(EvField::EvTime, QTime(9, 0, 5));
+        table.setInteger(EvField::EvType, int(c.type));
+        table.setString(EvField::EvMMAddress, QString::fromLatin1(c.to));
+        table.setBool(EvField::EvDelete, true);
+        table.setBool(EvField::EvRec, c.recurs);
+        table.setInteger(EvField::EvRecDays, 1);
+        table.post();
+        ASSERT_TRUE(EventStore(table, folder.path()).SaveEvents());
+        TkvxForm form(services());
+        TkvxNotifForm notif(form);
+        form.Server = form.SMTPServer = form.SyncServer = QStringLiteral("127.0.0.1");
+        form.Port = c.port ? c.port : servers.pop3Port();
+        form.SMTPPort = c.port ? c.port : servers.smtpPort();
+        form.SyncPort = c.port;
+        form.User = QStringLiteral("alice");
+        form.Pas = QString::fromLatin1(c.password);
+        form.ReturnAddress = QStringLiteral("alice@example.test");
+
+        goOff(form, QTime(9, 0, 5));
+        ASSERT_TRUE(idle(form)) << c.name;
+        ASSERT_EQ(lines(notif).size(), 1) << c.name;
+        const QString prefix =
+            QString::fromLatin1(c.name) + QStringLiteral(" - 09:00:05 Failed: ") + QString::fromLatin1(c.reason);
+        EXPECT_TRUE(lines(notif).first().startsWith(prefix)) << lines(notif).first().toStdString();
+        const QMap<QString, QDate> dates = datesInFile(folder.path());
+        const bool mail = c.type == EventType::MailMessage;
+        EXPECT_EQ(dates.contains(QString::fromLatin1(c.name)), mail) << c.name << ": only a refused mail stays";
+        if (mail) {
+            EXPECT_EQ(dates.value(QString::fromLatin1(c.name)), c.recurs ? kDay.addDays(1) : kDay) << c.name;
+        }
+    }
+    EXPECT_TRUE(servers.deliveredFiles().isEmpty());
+}
+
+// While the first check waits, the second event goes off: it finds
+// CheckingMail set, does no network work, and is completed.
 TEST_F(NetworkFormTest, ASecondCheckDuringTheWaitIsCompletedWithoutNetworkWork)
 {
     writeMailboxChecks(folder.path(), {{QStringLiteral("First"), QTime(9, 0, 5)}, {QStringLiteral("Second"), QTime(9, 0, 6)}});
@@ -128,21 +315,16 @@ TEST_F(NetworkFormTest, ASecondCheckDuringTheWaitIsCompletedWithoutNetworkWork)
     ScriptedServer pop3({"+OK\r\n", popAnswer, false, -1, 300});
     pointAt(form, pop3);
 
-    bool busyDuringWait = false;
-    QTimer::singleShot(100, [&] {
-        busyDuringWait = form.CheckingMail;
-        form.ScheduleNextEvent(); // as closing an editor would
-        goOff(form, QTime(9, 0, 6));
-    });
     goOff(form, QTime(9, 0, 5));
-    EXPECT_TRUE(busyDuringWait);
+    EXPECT_TRUE(form.CheckingMail);
+    goOff(form, QTime(9, 0, 6));
+    const QMap<QString, QDate> dates = datesInFile(folder.path());
+    EXPECT_EQ(dates.value(QStringLiteral("First")), kDay.addDays(1)) << "completed at its firing";
+    EXPECT_EQ(dates.value(QStringLiteral("Second")), kDay.addDays(1));
+    ASSERT_TRUE(idle(form));
     EXPECT_EQ(pop3.connections(), 1);
     EXPECT_EQ(lines(notif).size(), 1);
     EXPECT_TRUE(lines(notif).first().startsWith(QStringLiteral("First - ")));
-    const QMap<QString, QDate> dates = datesInFile(folder.path());
-    EXPECT_EQ(dates.value(QStringLiteral("First")), kDay.addDays(1));
-    EXPECT_EQ(dates.value(QStringLiteral("Second")), kDay.addDays(1));
-    EXPECT_FALSE(form.CheckingMail);
 }
 
 // Each network action runs inside the dial-up frame: a line that appeared
@@ -177,12 +359,16 @@ TEST_F(NetworkFormTest, EachNetworkActionHangsUpTheLineItDialled)
     form.Server = form.SMTPServer = form.SyncServer = QStringLiteral("127.0.0.1");
     form.Port = form.SMTPPort = form.SyncPort = 1; // nothing listens there
 
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         goOff(form, QTime(9, 0, 5 + i));
+        ASSERT_TRUE(idle(form));
+    }
     EXPECT_EQ(dialUp.enumerations(), 6);
     EXPECT_EQ(dialUp.hungUp(), (QStringList{QStringLiteral("/1"), QStringLiteral("/2"), QStringLiteral("/3")}));
     EXPECT_TRUE(clockSetter.instants().isEmpty());
-    EXPECT_TRUE(datesInFile(folder.path()).isEmpty()) << "all three completed and deleted";
+    EXPECT_EQ(datesInFile(folder.path()).keys(), QStringList{QStringLiteral("Mail")})
+        << "the two others completed and deleted; the mail that did not go out stays";
+    EXPECT_EQ(NetworkFormTest::lines(notif).size(), 3);
 }
 
 // The tray's Exit during a wait: the wait ends at once, the program leaves
@@ -207,16 +393,18 @@ TEST_F(NetworkFormTest, ExitDuringAWaitEndsItAtOnce)
     EXPECT_LT(sinceExit.elapsed(), 1000);
     EXPECT_EQ(silent.connections(), 1);
     EXPECT_TRUE(lines(*notif).isEmpty());
-    EXPECT_FALSE(form->CheckingMail);
     notif.reset();
     form.reset();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(silent.openConnections(), 0) << "the wait's connection went with the program";
     EXPECT_EQ(datesInFile(folder.path()).value(QStringLiteral("Mail")), kDay.addDays(1));
     EXPECT_TRUE(storedInteger(QStringLiteral("ClockLeft")).has_value());
 }
 
 // Properties opened during the wait and closed with OK or Cancel after the
-// server has answered: the check runs once and ends with its line, and the
-// firing then completes its own event, never another one.
+// server has answered: the check runs once and its line shows beside the
+// dialog; the firing completed its own event, never another one, and Cancel
+// does not bring it back.
 TEST_F(NetworkFormTest, PropertiesOpenAcrossTheEndOfAWaitIsSafe)
 {
     for (const char* button : {"cfgOkButton", "cfgCancelButton"}) {
@@ -228,15 +416,13 @@ TEST_F(NetworkFormTest, PropertiesOpenAcrossTheEndOfAWaitIsSafe)
         pointAt(form, pop3);
 
         bool answeredWhileOpen = false;
-        QTimer::singleShot(50, [&] {
-            answerNextModal([&](QWidget* dialog) {
-                waitUntil([&] { return pop3.connections() == 1 && pop3.openConnections() == 0; });
-                answeredWhileOpen = pop3.openConnections() == 0 && lines(notif).isEmpty();
-                dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
-            });
-            form.PropItemClick();
-        });
         goOff(form, QTime(9, 0, 5));
+        answerNextModal([&](QWidget* dialog) {
+            waitUntil([&] { return !form.CheckingMail; });
+            answeredWhileOpen = pop3.openConnections() == 0 && lines(notif).size() == 1;
+            dialog->findChild<QPushButton*>(QString::fromLatin1(button))->click();
+        });
+        form.PropItemClick();
         EXPECT_TRUE(answeredWhileOpen) << button << ": the wait ended while the dialog was open, its socket closed";
         EXPECT_EQ(pop3.connections(), 1) << button;
         ASSERT_EQ(lines(notif).size(), 1) << button;
@@ -247,6 +433,64 @@ TEST_F(NetworkFormTest, PropertiesOpenAcrossTheEndOfAWaitIsSafe)
         EXPECT_EQ(form.EventCount, 2) << button;
         EXPECT_FALSE(form.CheckingMail) << button;
     }
+}
+
+// The Connection page's Test buttons against the real servers and a dead
+// port, with the values typed on the page, not the saved ones.
+TEST_F(NetworkFormTest, TestButtonsTryTheServersAsThePageShowsThem)
+{
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    NetServers servers; // the time server answers 2027-01-31 09:00:00 UTC
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed;
+        closed.listen(QHostAddress::LocalHost);
+        deadPort = closed.serverPort();
+    }
+    time.set(QDateTime(QDate(2027, 1, 31), QTime(9, 0, 30), QTimeZone(0)));
+    CfgConnectSheet page(time);
+    page.show();
+    page.cfgUserEdit->setText(QStringLiteral("alice"));
+    page.cfgPasswordEdit->setText(QStringLiteral("alicepw"));
+    page.cfgHostEdit->setText(QStringLiteral("127.0.0.1"));
+    page.cfgSMTPHostEdit->setText(QStringLiteral("127.0.0.1"));
+    page.SyncHostComboBox->setEditText(QStringLiteral("127.0.0.1"));
+    page.cfgTimeoutEdit->setValue(1);
+    const struct {
+        QSpinBox* port;
+        quint16 value;
+        QPushButton* button;
+        const char* text; // how the box's text starts
+    } cases[] = {
+        {page.cfgPortEdit, servers.pop3Port(), page.cfgPOP3TestButton, "Logged in: the mailbox holds 3 messages."},
+        {page.cfgSMTPPortEdit, servers.smtpPort(), page.cfgSMTPTestButton, "The mail server greeted back."},
+        {page.SyncPortEdit, servers.timePort(), page.SyncTestButton,
+            "The server's time is 2027-01-31 09:00:00, 30 seconds behind this computer's clock."},
+        {page.cfgPortEdit, deadPort, page.cfgPOP3TestButton, "Failed: server not reachable"},
+        {page.cfgSMTPPortEdit, deadPort, page.cfgSMTPTestButton, "Failed: server not reachable"},
+        {page.SyncPortEdit, deadPort, page.SyncTestButton, "Failed: server not reachable"},
+    };
+    for (const auto& c : cases) {
+        c.port->setValue(c.value);
+        if (QMessageBox* old = page.testResultBox())
+            old->close();
+        QCoreApplication::processEvents();
+        c.button->click();
+        c.button->click(); // a second press while the first runs does nothing
+        ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000)) << c.text;
+        EXPECT_TRUE(page.testResultBox()->text().startsWith(QString::fromLatin1(c.text)))
+            << page.testResultBox()->text().toStdString();
+    }
+    EXPECT_TRUE(servers.deliveredFiles().isEmpty()) << "the SMTP test sends nothing";
+    page.cfgPasswordEdit->setText(QStringLiteral("wrong"));
+    page.cfgPortEdit->setValue(servers.pop3Port());
+    page.testResultBox()->close();
+    QCoreApplication::processEvents();
+    page.cfgPOP3TestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Failed: login refused"));
 }
 
 } // namespace

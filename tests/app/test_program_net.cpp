@@ -8,12 +8,15 @@
 #include "tests/app/KalvexProcess.h"
 #include "tests/common/NetServers.h"
 #include "tests/common/PrivateBus.h"
+#include "tests/common/ScriptedServer.h"
 #include "tests/common/TestApplication.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
@@ -91,6 +94,7 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
                                                      "Envelope-to: bob@smtp.test\r\n"
                                                      "From: <alice@example.test>\r\n"
                                                      "Date: \\w{3}, \\d\\d \\w{3} \\d{4} \\d\\d:\\d\\d:\\d\\d \\+0000\r\n"
+                                                     "Message-ID: <[0-9a-z.]+@[^>]+>\r\n"
                                                      "To: Bob <bob@smtp.test>\r\n"
                                                      "Subject: Weekly report\r\n"
                                                      "X-Mailer: Kalvex! 4.2\r\n"
@@ -170,6 +174,71 @@ TEST(ProgramNetwork, SigtermDuringAWaitEndsTheProgramWithinASecond)
         << "completed once";
     FileHive hive(kvx.hivePath());
     EXPECT_TRUE(hive.value(SettingsStore::KeyPath, QStringLiteral("ClockLeft")).has_value());
+}
+
+// A mailbox check on a server that never answers and a mail message whose
+// server stalls after the message's final dot wait for their servers; a
+// program due three seconds after them starts at its second all the same.
+TEST(ProgramNetwork, ALaunchDueDuringNetworkWaitsRunsOnTime)
+{
+    ensureTestApplication<QCoreApplication>();
+    QTcpServer silent;
+    ASSERT_TRUE(silent.listen(QHostAddress::LocalHost));
+    ScriptedServer stalling({"220 hi\r\n", [](const QByteArray& line) -> QByteArray {
+                                 if (line == "DATA")
+                                     return "354 go\r\n";
+                                 return line.startsWith("EHLO") || line.startsWith("RSET") || line.startsWith("MAIL")
+                                         || line.startsWith("RCPT")
+                                     ? "250 ok\r\n"
+                                     : ""; // the final dot gets no answer
+                             }});
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString stamp = dir.filePath(QStringLiteral("launched"));
+    KalvexProcess kvx;
+    ASSERT_TRUE(kvx.isValid());
+    ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
+        settings.Server = settings.SMTPServer = QStringLiteral("127.0.0.1");
+        settings.Port = silent.serverPort();
+        settings.SMTPPort = stalling.port();
+        settings.User = QStringLiteral("alice");
+        settings.Pas = QStringLiteral("alicepw");
+        settings.ReturnAddress = QStringLiteral("alice@example.test");
+        settings.Timeout = 5;
+    }));
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const QDateTime due = now.addMSecs(-now.time().msec()).addSecs(6);
+    QJsonObject message = event("Report", 6, due);
+    message.insert("EvMMAddress", "bob@smtp.test");
+    message.insert("EvMMBody", "body");
+    QJsonObject launch = event("Stamp", 1, due.addSecs(3));
+    launch.insert("EvPath", "/bin/sh");
+    launch.insert("EvParam", QStringLiteral("-c \"date +%s.%N > '%1'\"").arg(stamp));
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
+        QJsonDocument(QJsonArray{event("Mail check", 3, due), message, launch}).toJson()));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    QProcess* p = kvx.start(env);
+    QByteArray err;
+    const bool launched = KalvexProcess::waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            QFile file(stamp);
+            return file.open(QIODevice::ReadOnly) && file.readAll().endsWith('\n');
+        },
+        30000);
+    ASSERT_TRUE(launched) << err.constData();
+    EXPECT_TRUE(silent.hasPendingConnections()) << "the mailbox check is waiting";
+    EXPECT_TRUE(stalling.received().endsWith("\r\n.\r\n")) << "the mail message is waiting after its dot";
+    QFile file(stamp);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const double ranAt = file.readAll().trimmed().toDouble();
+    const double dueAt = double(due.addSecs(3).toSecsSinceEpoch());
+    EXPECT_GE(ranAt, dueAt);
+    EXPECT_LT(ranAt, dueAt + 1.0) << "the launch ran " << ranAt - dueAt << " s after its second";
+    ASSERT_TRUE(KalvexProcess::stop(p));
+    EXPECT_EQ(p->exitCode(), 0);
 }
 
 } // namespace

@@ -3,6 +3,9 @@
 #include "net/Pop3Client.h"
 #include "net/SmtpClient.h"
 #include "net/TimeClient.h"
+#include "net/Pop3Conversation.h"
+#include "net/TcpExchange.h"
+#include "tests/common/FullBacklog.h"
 #include "tests/common/ScriptedServer.h"
 #include "tests/common/TestApplication.h"
 
@@ -44,7 +47,7 @@ std::function<QByteArray(const QByteArray&)> smtpAnswers(const QByteArray& heloR
             *inData = false;
             return "250 queued\r\n";
         }
-        if (line.startsWith("HELO"))
+        if (line.startsWith("HELO") || line.startsWith("EHLO"))
             return heloReply;
         if (line == "DATA") {
             *inData = true;
@@ -151,11 +154,11 @@ TEST_F(NetClients, SmtpSendsThroughMultiLineRepliesAndStopsAtGarbledOnes)
         bool sent;
     } cases[] = {
         {"plain", "220 hi\r\n", "250 hello\r\n", true},
-        {"1,000-line HELO reply", "220-a\r\n220 b\r\n", thousand, true},
+        {"1,000-line EHLO reply", "220-a\r\n220 b\r\n", thousand, true},
         {"one-digit code", "2 hi\r\n", "250 hello\r\n", false},
         {"four-digit code", "2200 hi\r\n", "250 hello\r\n", false},
         {"reply to a command not sent", "220 hi\r\n250 extra\r\n", "250 hello\r\n", false},
-        {"HELO refused", "220 hi\r\n", "501 bad\r\n", false},
+        {"EHLO and HELO refused", "220 hi\r\n", "501 bad\r\n", false},
     };
     for (const auto& c : cases) {
         ScriptedServer server({c.greeting, smtpAnswers(c.heloReply)});
@@ -193,6 +196,75 @@ TEST_F(NetClients, Rfc868AnswersOfEveryShape)
         }
         QCoreApplication::processEvents();
         EXPECT_EQ(server.openConnections(), 0) << c.name;
+    }
+}
+
+// The exchange returns at once, whatever the server does, and its end tells
+// the user why it failed.
+TEST_F(NetClients, ExchangeRunsBesideTheCallerAndSaysWhyItFailed)
+{
+    quint16 deadPort = 0;
+    {
+        QTcpServer closed; // its port is free again when it goes
+        closed.listen(QHostAddress::LocalHost);
+        deadPort = closed.serverPort();
+    }
+    FullBacklog backlog;
+    ASSERT_TRUE(backlog.isFull());
+    auto refusePass = [](const QByteArray& line) -> QByteArray {
+        return line.startsWith("PASS") ? "-ERR [AUTH] Authentication failed.\r\n" : "+OK\r\n";
+    };
+    const struct {
+        const char* name;
+        std::optional<ScriptedServer::Script> script; // none: a closed port, or the backlog
+        bool fullBacklog;
+        const char* failure;
+    } cases[] = {
+        {"nothing listens", std::nullopt, false, "server not reachable"},
+        {"accepts and never speaks", ScriptedServer::Script {"", {}}, false, "timed out"},
+        {"stalls in the middle", ScriptedServer::Script {"+OK\r\n", [](const QByteArray& line) -> QByteArray {
+                                     return line.startsWith("USER") ? "+OK\r\n" : "";
+                                 }},
+            false, "timed out"},
+        {"closes in the middle", ScriptedServer::Script {"+OK hel", {}, true}, false, "connection closed by the server"},
+        {"refuses the password", ScriptedServer::Script {"+OK\r\n", refusePass}, false, "login refused"},
+        {"full backlog", std::nullopt, true, "timed out"},
+    };
+    for (const auto& c : cases) {
+        std::optional<ScriptedServer> server;
+        if (c.script)
+            server.emplace(*c.script);
+        const quint16 port = server ? server->port() : c.fullBacklog ? backlog.port() : deadPort;
+        Pop3Conversation conversation(QStringLiteral("u"), QStringLiteral("p"));
+        TcpExchange exchange({QStringLiteral("127.0.0.1"), port, 400}, conversation);
+        bool finished = false;
+        QObject::connect(&exchange, &TcpExchange::finished, [&] { finished = true; });
+        exchange.start();
+        EXPECT_FALSE(finished) << c.name << ": the caller goes on first";
+        QElapsedTimer clock;
+        clock.start();
+        while (!finished && clock.elapsed() < 5000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+        ASSERT_TRUE(finished) << c.name;
+        EXPECT_FALSE(exchange.outcome().ok) << c.name;
+        EXPECT_EQ(exchange.outcome().failure, QString::fromLatin1(c.failure)) << c.name;
+    }
+}
+
+// The connection is given the whole time-out, even where the socket would
+// give up on an attempt after 30 s of its own.
+TEST_F(NetClients, ConnectingIsBoundedByTheTimeOutAlone)
+{
+    FullBacklog backlog;
+    ASSERT_TRUE(backlog.isFull());
+    for (const int timeoutMs : {300, 1500, 33000}) {
+        Pop3Conversation conversation(QStringLiteral("u"), QStringLiteral("p"));
+        QElapsedTimer clock;
+        clock.start();
+        const NetOutcome outcome = TcpExchange::run({QStringLiteral("127.0.0.1"), backlog.port(), timeoutMs}, conversation);
+        EXPECT_GE(clock.elapsed(), timeoutMs) << timeoutMs;
+        EXPECT_LT(clock.elapsed(), timeoutMs + 1000) << timeoutMs;
+        EXPECT_EQ(outcome.failure, QStringLiteral("timed out")) << timeoutMs;
     }
 }
 

@@ -1,6 +1,7 @@
 #include "net/MailComposer.h"
 #include "net/QuotedPrintable.h"
 
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -11,7 +12,8 @@ const QDateTime kDate(QDate(2027, 1, 31), QTime(9, 5, 7), QTimeZone(3600));
 
 MailComposer::Mail mail(const QString& subject, const QString& body)
 {
-    return {QStringLiteral("alice@example.test"), QStringLiteral("Bob <bob@smtp.test>"), subject, body, kDate};
+    return {QStringLiteral("alice@example.test"), QStringLiteral("Bob <bob@smtp.test>"), subject, body, kDate,
+        QStringLiteral("pc.example.org")};
 }
 
 QByteArray compose(const MailComposer::Mail& m)
@@ -27,10 +29,21 @@ QByteArray bodyOf(const QByteArray& message)
     return message.mid(message.indexOf("\r\n\r\n") + 4);
 }
 
+// The Message-ID is new for every message; the rest is fixed.
+QByteArray withoutMessageId(const QByteArray& message)
+{
+    const qsizetype start = message.indexOf("Message-ID: <");
+    const qsizetype end = message.indexOf("@pc.example.org>\r\n", start);
+    if (start < 0 || end < 0)
+        return message;
+    return message.left(start) + "Message-ID: <...@pc.example.org>\r\n" + message.mid(end + 18);
+}
+
 TEST(MailComposer, AsciiMessageHasExactlyTheseHeaderLines)
 {
     const QByteArray expected = "From: <alice@example.test>\r\n"
                                 "Date: Sun, 31 Jan 2027 09:05:07 +0100\r\n"
+                                "Message-ID: <...@pc.example.org>\r\n"
                                 "To: Bob <bob@smtp.test>\r\n"
                                 "Subject: Hello\r\n"
                                 "X-Mailer: Kalvex! 4.2\r\n"
@@ -40,7 +53,43 @@ TEST(MailComposer, AsciiMessageHasExactlyTheseHeaderLines)
                                 "line one\r\n"
                                 "line two\r\n"
                                 ".\r\n";
-    EXPECT_EQ(compose(mail(QStringLiteral("Hello"), QStringLiteral("line one\nline two"))), expected);
+    EXPECT_EQ(withoutMessageId(compose(mail(QStringLiteral("Hello"), QStringLiteral("line one\nline two")))), expected);
+}
+
+// RFC 5322, 3.6.4: unique, with a left side of dot-atom text and the host.
+TEST(MailComposer, EveryMessageGetsItsOwnMessageId)
+{
+    QSet<QByteArray> ids;
+    for (int i = 0; i < 200; ++i) {
+        const QByteArray id = MailComposer::messageId(QStringLiteral("pc.example.org"), kDate);
+        ASSERT_TRUE(id.startsWith('<') && id.endsWith("@pc.example.org>")) << id.constData();
+        for (const char c : id.mid(1, id.indexOf('@') - 1))
+            ASSERT_TRUE((c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || c == '.') << id.constData();
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), 200);
+    EXPECT_TRUE(MailComposer::messageId(QString(), kDate).endsWith("@localhost>"));
+}
+
+// Only a display name outside ASCII is encoded; the address stays as typed.
+TEST(MailComposer, NonAsciiDisplayNamesGoAsEncodedWords)
+{
+    const struct {
+        const char* to;
+        const char* line;
+    } cases[] = {
+        {"Bob <bob@smtp.test>", "Bob <bob@smtp.test>"},
+        {"bob@smtp.test", "bob@smtp.test"},
+        {"J\xc3\xbcrgen M\xc3\xbcller <jm@smtp.test>", "=?utf-8?B?SsO8cmdlbiBNw7xsbGVy?= <jm@smtp.test>"},
+        {"\"J\xc3\xbcrgen\" <jm@smtp.test>", "=?utf-8?B?SsO8cmdlbg==?= <jm@smtp.test>"},
+    };
+    for (const auto& c : cases) {
+        MailComposer::Mail m = mail(QStringLiteral("s"), QStringLiteral("x"));
+        m.to = QString::fromUtf8(c.to);
+        const QByteArray message = compose(m);
+        EXPECT_TRUE(message.contains("\r\nTo: " + QByteArray(c.line) + "\r\n")) << c.to << "\n" << message.constData();
+        EXPECT_TRUE(message.contains("charset=us-ascii")) << c.to;
+    }
 }
 
 TEST(MailComposer, EmptySubjectLeavesTheLineOut)

@@ -34,33 +34,39 @@ TEST(Pop3Conversation, BareLineFeedsAreReplyEndsToo)
     EXPECT_EQ(pop3.messageCount(), 2);
 }
 
-// Each case: the transcript up to the failing reply, which gets no answer.
+// Each case: the transcript up to the failing reply, which gets no answer,
+// and what the user is told.
 TEST(Pop3Conversation, ABadReplyBeforeStatEndsWithoutACount)
 {
     const struct {
         const char* name;
         std::vector<Turn> turns;
+        const char* failure;
     } cases[] = {
-        {"bad greeting", {{"-ERR go away\r\n", ""}}},
-        {"empty greeting", {{"\r\n", ""}}},
-        {"unknown user", {{"+OK\r\n", "USER alice\r\n"}, {"-ERR\r\n", ""}}},
+        {"bad greeting", {{"-ERR go away\r\n", ""}}, "refused: -ERR go away"},
+        {"empty greeting", {{"\r\n", ""}}, "refused: "},
+        {"unknown user", {{"+OK\r\n", "USER alice\r\n"}, {"-ERR\r\n", ""}}, "login refused"},
         {"wrong password",
             {{"+OK\r\n", "USER alice\r\n"}, {"+OK\r\n", "PASS alicepw\r\n"},
-                {"-ERR [AUTH] Authentication failed.\r\n", ""}}},
+                {"-ERR [AUTH] Authentication failed.\r\n", ""}},
+            "login refused"},
         {"STAT refused",
             {{"+OK\r\n", "USER alice\r\n"}, {"+OK\r\n", "PASS alicepw\r\n"}, {"+OK\r\n", "STAT\r\n"},
-                {"-ERR\r\n", ""}}},
-        {"+OK later than the first word", {{"ready +OK\r\n", ""}}},
-        {"lower case", {{"+ok\r\n", ""}}},
-        {"a reply to a command not sent", {{"+OK\r\n+OK\r\n", ""}}},
-        {"half a reply too many", {{"+OK\r\n+O", ""}}},
-        {"a line over 64 KiB", {{"+OK " + QByteArray(70000, 'x') + "\r\n", ""}}},
+                {"-ERR mailbox locked\r\n", ""}},
+            "refused: -ERR mailbox locked"},
+        {"+OK later than the first word", {{"ready +OK\r\n", ""}}, "refused: ready +OK"},
+        {"lower case", {{"+ok\r\n", ""}}, "refused: +ok"},
+        {"a reply to a command not sent", {{"+OK\r\n+OK\r\n", ""}}, ""},
+        {"half a reply too many", {{"+OK\r\n+O", ""}}, ""},
+        {"a line over 64 KiB", {{"+OK " + QByteArray(70000, 'x') + "\r\n", ""}}, ""},
     };
     for (const auto& c : cases) {
         Pop3Conversation pop3(QStringLiteral("alice"), QStringLiteral("alicepw"));
         EXPECT_EQ(playTurns(pop3, c.turns), c.turns.size()) << c.name;
         EXPECT_TRUE(pop3.isOver()) << c.name;
         EXPECT_FALSE(pop3.succeeded()) << c.name;
+        // Empty: the exchange names it ("answer not understood").
+        EXPECT_EQ(pop3.failure(), QString::fromLatin1(c.failure)) << c.name;
     }
 }
 

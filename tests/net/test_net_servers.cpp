@@ -6,6 +6,8 @@
 #include "tests/common/NetServers.h"
 #include "tests/common/TestApplication.h"
 
+#include <QFile>
+#include <QSet>
 #include <QTimeZone>
 
 #include <gtest/gtest.h>
@@ -44,15 +46,21 @@ TEST_F(RealServers, EximReceivesTheMessageLineForLine)
     const SmtpClient smtp(at(m_servers->smtpPort()));
     const QDateTime date(QDate(2027, 1, 31), QTime(9, 0, 5), QTimeZone(3600));
     const MailComposer::Mail mail{QStringLiteral("alice@example.test"), QStringLiteral("Bob <bob@smtp.test>"),
-        QStringLiteral("Weekly report"), QStringLiteral("first\n.dot line\n..two dots\n.\nlast"), date};
+        QStringLiteral("Weekly report"), QStringLiteral("first\n.dot line\n..two dots\n.\nlast"), date, QString()};
     const std::optional<QByteArray> message = MailComposer::compose(mail);
     ASSERT_TRUE(message);
     ASSERT_TRUE(smtp.send(QStringLiteral("alice"), mail.from, MailComposer::recipientOf(mail.to), *message));
-    EXPECT_EQ(m_servers->waitForDelivery(1),
+    QByteArray delivered = m_servers->waitForDelivery(1);
+    const qsizetype id = delivered.indexOf("Message-ID: <");
+    const qsizetype idEnd = delivered.indexOf("@localhost>\r\n", id);
+    ASSERT_GT(idEnd, id);
+    delivered.replace(id, idEnd - id, "Message-ID: <...");
+    EXPECT_EQ(delivered,
         "Return-path: <alice@example.test>\r\n"
         "Envelope-to: bob@smtp.test\r\n"
         "From: <alice@example.test>\r\n"
         "Date: Sun, 31 Jan 2027 09:00:05 +0100\r\n"
+        "Message-ID: <...@localhost>\r\n"
         "To: Bob <bob@smtp.test>\r\n"
         "Subject: Weekly report\r\n"
         "X-Mailer: Kalvex! 4.2\r\n"
@@ -72,7 +80,7 @@ TEST_F(RealServers, EximReceivesUtf8AndLongLinesIntact)
     const SmtpClient smtp(at(m_servers->smtpPort()));
     const QString body = QStringLiteral("Grüße aus Köln\n") + QString(2000, QLatin1Char('x')) + QStringLiteral("\n.ünd");
     const MailComposer::Mail mail{QStringLiteral("alice@example.test"), QStringLiteral("bob@smtp.test"),
-        QStringLiteral("Grüße"), body, QDateTime(QDate(2027, 1, 31), QTime(9, 0), QTimeZone(0))};
+        QStringLiteral("Grüße"), body, QDateTime(QDate(2027, 1, 31), QTime(9, 0), QTimeZone(0)), QString()};
     ASSERT_TRUE(smtp.send(QStringLiteral("alice"), mail.from, mail.to, MailComposer::compose(mail).value()));
     const QByteArray delivered = m_servers->waitForDelivery(1);
     EXPECT_TRUE(delivered.contains("Subject: =?utf-8?B?R3LDvMOfZQ==?=\r\n"));
@@ -97,7 +105,7 @@ TEST_F(RealServers, EximTakesAMegabyteOfDotLinesAndLongLines)
         body += QStringLiteral(".dot line %1\n").arg(++dotLines) + QString(2000, QLatin1Char('x')) + QLatin1Char('\n');
     }
     const MailComposer::Mail mail{QStringLiteral("alice@example.test"), QStringLiteral("bob@smtp.test"),
-        QStringLiteral("big"), body, QDateTime::currentDateTime()};
+        QStringLiteral("big"), body, QDateTime::currentDateTime(), QString()};
     ASSERT_TRUE(SmtpClient(at(m_servers->smtpPort())).send(QStringLiteral("alice"), mail.from, mail.to,
         MailComposer::compose(mail).value()));
     const QByteArray delivered = m_servers->waitForDelivery(1, 30000);
@@ -128,20 +136,50 @@ TEST_F(RealServers, EximRefusalsDeliverNothing)
         {"recipient without a domain", "alice", "alice@example.test", "bob", "s"},
         {"sender refused", "alice", "eve@blocked.test", "bob@smtp.test", "s"},
         {"message refused after the dot", "alice", "alice@example.test", "bob@smtp.test", "REJECT-DATA"},
-        {"empty HELO", "", "alice@example.test", "bob@smtp.test", "s"},
     };
     for (const auto& r : refused) {
         const MailComposer::Mail mail{QString::fromLatin1(r.from), QString::fromLatin1(r.to),
-            QString::fromLatin1(r.subject), QStringLiteral("body"), QDateTime::currentDateTime()};
+            QString::fromLatin1(r.subject), QStringLiteral("body"), QDateTime::currentDateTime(), QString()};
         EXPECT_FALSE(smtp.send(QString::fromLatin1(r.helo), mail.from, MailComposer::recipientOf(mail.to),
             MailComposer::compose(mail).value()))
             << r.name;
     }
     const MailComposer::Mail good{QStringLiteral("alice@example.test"), QStringLiteral("bob@smtp.test"),
-        QStringLiteral("good"), QStringLiteral("body"), QDateTime::currentDateTime()};
+        QStringLiteral("good"), QStringLiteral("body"), QDateTime::currentDateTime(), QString()};
     EXPECT_TRUE(smtp.send(QStringLiteral("alice"), good.from, good.to, MailComposer::compose(good).value()));
     EXPECT_TRUE(m_servers->waitForDelivery(1).contains("Subject: good\r\n"));
     EXPECT_EQ(m_servers->deliveredFiles().size(), 1);
+}
+
+// A display name beyond ASCII arrives as encoded words that decode to it,
+// each message with a Message-ID of its own; a greeting without a host
+// name names the address, and a user name with a blank no longer matters.
+TEST_F(RealServers, EximTakesEncodedDisplayNamesAndMessageIds)
+{
+    start(QStringLiteral("smtp"));
+    const SmtpClient smtp(at(m_servers->smtpPort()));
+    const QString to = QStringLiteral("Jürgen Müller <bob@smtp.test>");
+    for (const char* helo : {"", "pc.example.org"}) {
+        const MailComposer::Mail mail{QStringLiteral("alice@example.test"), to, QStringLiteral("s"),
+            QStringLiteral("body"), QDateTime::currentDateTime(), QStringLiteral("pc.example.org")};
+        ASSERT_TRUE(smtp.send(QString::fromLatin1(helo), mail.from, MailComposer::recipientOf(to),
+            MailComposer::compose(mail).value()))
+            << helo;
+    }
+    m_servers->waitForDelivery(2);
+    QSet<QByteArray> ids;
+    for (const QString& file : m_servers->deliveredFiles()) {
+        QFile delivered(file);
+        ASSERT_TRUE(delivered.open(QIODevice::ReadOnly));
+        const QByteArray bytes = delivered.readAll();
+        EXPECT_TRUE(bytes.contains("\r\nTo: =?utf-8?B?SsO8cmdlbiBNw7xsbGVy?= <bob@smtp.test>\r\n")) << bytes.constData();
+        for (const char c : bytes.left(bytes.indexOf("\r\n\r\n")))
+            EXPECT_LT(quint8(c), 0x80) << "the header is plain ASCII";
+        const qsizetype id = bytes.indexOf("\r\nMessage-ID: <");
+        ASSERT_GE(id, 0);
+        ids.insert(bytes.mid(id, bytes.indexOf('\n', id + 2) - id));
+    }
+    EXPECT_EQ(ids.size(), 2);
 }
 
 TEST_F(RealServers, XinetdServesItsFakedTime)

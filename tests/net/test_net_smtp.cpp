@@ -1,3 +1,4 @@
+#include "net/HostName.h"
 #include "net/SmtpConversation.h"
 #include "net/SmtpReplyLine.h"
 #include "tests/net/Transcript.h"
@@ -16,7 +17,7 @@ SmtpConversation conversation(const QByteArray& recipient = "bob@smtp.test")
 std::vector<Turn> fullTurns()
 {
     return {
-        {"220 smtp.test ESMTP\r\n", "HELO alice\r\n"},
+        {"220 smtp.test ESMTP\r\n", "EHLO alice\r\n"},
         {"250 smtp.test Hello\r\n", "RSET\r\n"},
         {"250 Reset OK\r\n", "MAIL FROM:<alice@example.test>\r\n"},
         {"250 OK\r\n", "RCPT TO:<bob@smtp.test>\r\n"},
@@ -42,7 +43,7 @@ TEST(SmtpConversation, WithoutARecipientNoRcptIsSent)
 {
     SmtpConversation smtp = conversation("");
     const std::vector<Turn> turns = {
-        {"220 hi\r\n", "HELO alice\r\n"},
+        {"220 hi\r\n", "EHLO alice\r\n"},
         {"250 ok\r\n", "RSET\r\n"},
         {"250 ok\r\n", "MAIL FROM:<alice@example.test>\r\n"},
         {"250 ok\r\n", "DATA\r\n"},
@@ -112,6 +113,103 @@ TEST(SmtpConversation, EachStepFailsFromItsOwnCode)
         EXPECT_EQ(smtp.succeeded(), !c.failed) << c.reply;
         EXPECT_TRUE(smtp.isOver()) << c.reply;
     }
+}
+
+// A server that does not know EHLO refuses it (RFC 5321, 4.1.4): the
+// greeting is repeated as HELO with the same name, which then decides.
+TEST(SmtpConversation, RefusedEhloFallsBackToHelo)
+{
+    const struct {
+        const char* ehloReply;
+        const char* heloReply; // nullptr: no HELO is sent
+        bool sent;
+    } cases[] = {
+        {"500 unrecognized command\r\n", "250 hello\r\n", true},
+        {"502 not implemented\r\n", "250-hello\r\n250 there\r\n", true},
+        {"550 no\r\n", "501 bad name\r\n", false},
+        {"250-smtp.test\r\n250-PIPELINING\r\n250 8BITMIME\r\n", nullptr, true},
+        {"421 closing\r\n", nullptr, false},
+    };
+    for (const auto& c : cases) {
+        SmtpConversation smtp = conversation();
+        std::vector<Turn> turns = fullTurns();
+        turns[1].server = c.ehloReply;
+        if (c.heloReply) {
+            turns[1].client = "HELO alice\r\n";
+            turns.insert(turns.begin() + 2, Turn {c.heloReply, c.sent ? "RSET\r\n" : ""});
+        }
+        if (!c.sent) {
+            turns[c.heloReply ? 2 : 1].client = "";
+            turns.resize(c.heloReply ? 3 : 2);
+        }
+        EXPECT_EQ(playTurns(smtp, turns), turns.size()) << c.ehloReply;
+        EXPECT_EQ(smtp.succeeded(), c.sent) << c.ehloReply;
+        EXPECT_TRUE(smtp.isOver()) << c.ehloReply;
+    }
+}
+
+// Without a host name the greeting carries this end's address literal.
+TEST(SmtpConversation, WithoutAHostNameTheGreetingNamesTheAddress)
+{
+    const struct {
+        const char* local;
+        const char* ehlo;
+    } cases[] = {
+        {"127.0.0.1", "EHLO [127.0.0.1]\r\n"},
+        {"::ffff:127.0.0.1", "EHLO [127.0.0.1]\r\n"},
+        {"::1", "EHLO [IPv6:::1]\r\n"},
+    };
+    for (const auto& c : cases) {
+        SmtpConversation smtp("", "a@b.test", "c@d.test", kMessage);
+        smtp.connectedFrom(QString::fromLatin1(c.local));
+        EXPECT_EQ(smtp.received("220 hi\r\n"), c.ehlo) << c.local;
+    }
+    SmtpConversation named("pc.example.org", "a@b.test", "c@d.test", kMessage);
+    named.connectedFrom(QStringLiteral("127.0.0.1"));
+    EXPECT_EQ(named.received("220 hi\r\n"), "EHLO pc.example.org\r\n");
+}
+
+// What the user reads when the server says no: its reply, code and text, on
+// one line; a refused recipient is named when DATA then fails.
+TEST(SmtpConversation, ARefusalIsReportedWithTheServersWords)
+{
+    SmtpConversation recipient = conversation();
+    std::vector<Turn> turns = fullTurns();
+    turns[4].server = "550 5.1.1 <bob@smtp.test>: unknown user\r\n";
+    turns[5] = {"503-All RCPT commands were rejected\r\n503 valid RCPT command must precede DATA\r\n", ""};
+    turns.resize(6);
+    ASSERT_EQ(playTurns(recipient, turns), turns.size());
+    EXPECT_EQ(recipient.failure(), QStringLiteral("refused: 550 5.1.1 <bob@smtp.test>: unknown user"));
+
+    SmtpConversation message = conversation();
+    turns = fullTurns();
+    turns[6] = {"451 4.3.0 try \x01" "again\tlater\r\n", ""};
+    turns.resize(7);
+    ASSERT_EQ(playTurns(message, turns), turns.size());
+    EXPECT_EQ(message.failure(), QStringLiteral("refused: 451 4.3.0 try again later"));
+
+    SmtpConversation longReply = conversation();
+    longReply.received("554 " + QByteArray(500, 'x') + "\r\n");
+    EXPECT_EQ(longReply.failure().size(), 9 + 160);
+    EXPECT_TRUE(longReply.failure().endsWith(QStringLiteral("xx...")));
+
+    SmtpConversation garbled = conversation();
+    garbled.received("hello\r\n");
+    EXPECT_EQ(garbled.failure(), QStringLiteral("answer not understood"));
+}
+
+// The Test button's conversation: greet, then QUIT; nothing else is said.
+TEST(SmtpConversation, GreetingOnlyQuitsAfterTheGreeting)
+{
+    SmtpConversation smtp(QByteArray("pc.example.org"));
+    const std::vector<Turn> turns = {
+        {"220 hi\r\n", "EHLO pc.example.org\r\n"},
+        {"250 hello\r\n", "QUIT\r\n"},
+        {"221 bye\r\n", ""},
+    };
+    EXPECT_EQ(playTurns(smtp, turns), turns.size());
+    EXPECT_TRUE(smtp.succeeded());
+    EXPECT_TRUE(smtp.isOver());
 }
 
 TEST(SmtpConversation, MessageStaysSentWhateverQuitBrings)
@@ -195,6 +293,27 @@ TEST(SmtpReplyLine, ThreeDigitsThenBlankHyphenOrNothing)
             EXPECT_EQ(reply->continues, c.continues) << c.line;
         }
     }
+}
+
+// The fully qualified name comes from the hosts file's line that carries
+// the short name, as Debian writes it.
+TEST(HostName, FullyQualifiedNameFromTheHostsFile)
+{
+    const struct {
+        const char* hosts;
+        const char* name;
+    } cases[] = {
+        {"127.0.0.1 localhost\n127.0.1.1 pc.example.org pc\n", "pc.example.org"},
+        {"127.0.1.1\tpc.example.org\tpc   # comment\n", "pc.example.org"},
+        {"127.0.1.1 pc\n", ""},
+        {"127.0.1.1 other.example.org other\n", ""},
+        {"# 127.0.1.1 pc.example.org pc\n", ""},
+        {"127.0.1.1 pc.example.org pcx\n", ""},
+        {"10.0.0.1 bad_name.example pc\n", ""},
+        {"", ""},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(HostName::fromHosts("pc", c.hosts), QByteArray(c.name)) << c.hosts;
 }
 
 } // namespace

@@ -25,15 +25,18 @@ TEST(TimeConversation, FewerOrMoreThanFourBytesAreNoAnswer)
     three.closed();
     EXPECT_TRUE(three.isOver());
     EXPECT_FALSE(three.succeeded());
+    EXPECT_EQ(three.failure(), QStringLiteral("no time received"));
 
     TimeConversation five;
     five.received(QByteArray("\xEB\x4B\x4F\x10\x00", 5));
     EXPECT_TRUE(five.isOver());
     EXPECT_FALSE(five.succeeded());
+    EXPECT_EQ(five.failure(), QStringLiteral("no time received"));
 
     TimeConversation none;
     none.closed();
     EXPECT_FALSE(none.succeeded());
+    EXPECT_EQ(none.failure(), QStringLiteral("no time received"));
 }
 
 TEST(TimeConversation, SecondsSince1900WithTheEraAfter2036)

@@ -55,14 +55,44 @@ public:
     void launch(const QString& target, const QString& param) override { run("launch " + target + " " + param); }
     void openUrl(const QString& target) override { run("openUrl " + target); }
     void shutdown(int kind) override { run("shutdown " + QString::number(kind)); }
-    void synchronizeTime() override { run(QStringLiteral("synchronizeTime")); }
-    void sendMailMessage(const QString& to, const QString& subject, const QString& body) override
+    void synchronizeTime(const QString&, NetworkDone done) override
+    {
+        run(QStringLiteral("synchronizeTime"));
+        end(std::move(done));
+    }
+    void sendMailMessage(const QString&, const QString& to, const QString& subject, const QString& body,
+        NetworkDone done) override
     {
         run("sendMailMessage " + to + " | " + subject + " | " + body);
+        end(std::move(done));
     }
-    void checkMailbox(const QString& text, const QString& sound) override { run("checkMailbox " + text + " | " + sound); }
+    void checkMailbox(const QString& text, const QString& sound, NetworkDone done) override
+    {
+        run("checkMailbox " + text + " | " + sound);
+        end(std::move(done));
+    }
+    void networkActionSkipped(EventType type, const QString& text) override
+    {
+        skipped.push_back(QString::number(int(type)) + " " + text);
+    }
+
+    // A network action's work ends as soon as it starts, with this outcome,
+    // unless a test keeps it running: its end then waits in `running`.
+    bool networkSucceeds = true;
+    bool keepNetworkRunning = false;
+    std::vector<NetworkDone> running;
+    // "6 Name - 14:00:00" for each network action skipped as busy.
+    std::vector<QString> skipped;
 
 private:
+    void end(NetworkDone done)
+    {
+        if (keepNetworkRunning)
+            running.push_back(std::move(done));
+        else
+            done(networkSucceeds);
+    }
+
     void run(const QString& entry)
     {
         m_log.push_back(entry);

@@ -153,7 +153,9 @@ TEST_P(FiringBusy, BusyActionIsSkippedButTheEventCompletes)
     fireAt(QTime(14, 0));
 
     EXPECT_TRUE(actionEntries().empty());
-    EXPECT_FALSE(exists(id));
+    // A mail message that did not go out is kept for the user to send again.
+    EXPECT_EQ(exists(id), GetParam().type == 6);
+    EXPECT_EQ(actions.skipped.size(), 1u);
     EXPECT_TRUE(host.isBusy(GetParam().flag)) << "the flag belongs to the action still running";
     EXPECT_EQ(entriesStartingWith("SaveSettings").size(), 1u);
 }

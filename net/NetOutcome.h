@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QByteArrayView>
+#include <QString>
+
+// How one conversation with a server ended: reached its goal, or not and
+// why, in the short plain words that the notification window and the
+// Connection page's Test buttons show.
+struct NetOutcome {
+    bool ok = false;
+    QString failure; // empty when ok
+
+    static NetOutcome success() { return {true, {}}; }
+    static NetOutcome failed(const QString& reason) { return {false, reason}; }
+};
+
+// The reasons that every protocol shares.
+namespace NetReason {
+inline QString notReachable() { return QStringLiteral("server not reachable"); }
+inline QString timedOut() { return QStringLiteral("timed out"); }
+inline QString closed() { return QStringLiteral("connection closed by the server"); }
+inline QString garbled() { return QStringLiteral("answer not understood"); }
+inline QString noServer() { return QStringLiteral("no server set"); }
+// The server's own reply, cut to one line of printable characters.
+QString refused(QByteArrayView reply);
+} // namespace NetReason
