@@ -2,9 +2,11 @@
 
 #include "actions/Notifier.h"
 #include "app/KvxTrayIcon.h"
+#include "app/NoTrayWindow.h"
 #include "app/StartupError.h"
 #include "app/TrayCaptions.h"
 #include "app/TrayPopupMenu.h"
+#include "app/TrayWatcher.h"
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
 #include "extras/MidnightWatch.h"
@@ -14,6 +16,7 @@
 #include "editing/TcfgForm.h"
 #include "extras/TStickerForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -25,11 +28,6 @@ namespace {
 // never negative.
 const QString kDigits = QStringLiteral("0123456789");
 
-// A desktop without a notification area may get one later (a panel that
-// starts after the program). Looking once a minute is soon enough and keeps
-// the waiting program asleep.
-constexpr int kTrayWaitMs = 60 * 1000;
-
 } // namespace
 
 TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
@@ -38,6 +36,7 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , DingClock(new ::DingClock(services.time, this))
     , TrayPopupMenu(new ::TrayPopupMenu(this))
     , KvxTrayIcon(new ::KvxTrayIcon(this))
+    , kvxTrayWatcher(new TrayWatcher(QDBusConnection::sessionBus(), this))
     , ClockPopupMenu(new ::ClockPopupMenu(this))
     , NoTask(new TNoTask(this))
     , CalendarClock(services.time)
@@ -49,7 +48,6 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , m_chimes(*this, services.sound, DingClock->alarmClock(), services.time)
     , m_clockWindow(*this, *this, *DingClock, *ClockPopupMenu)
     , m_help(services.helpFolder, services.installedHelpPage)
-    , m_trayWait(this)
     , m_midnight(nullptr)
 {
     layOut();
@@ -95,10 +93,8 @@ void TkvxForm::layOut()
     AlarmClock.setObjectName(QStringLiteral("AlarmClock"));
     DingClock->setGeometry(rect());
     DingClock->setFont(QFont(QStringLiteral("Arial"), 14));
-    m_trayWait.setObjectName(QStringLiteral("KvxTrayWait"));
-    m_trayWait.setInterval(kTrayWaitMs);
-    m_trayWait.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_trayWait, &QTimer::timeout, this, &TkvxForm::lookForTray);
+    kvxTrayWatcher->setObjectName(QStringLiteral("kvxTrayWatcher"));
+    connect(kvxTrayWatcher, &TrayWatcher::trayAppeared, this, &TkvxForm::lookForTray);
 }
 
 void TkvxForm::connectMenus()
@@ -276,31 +272,61 @@ void TkvxForm::showTrayState()
     KvxTrayIcon->showState(Disable);
 }
 
+bool TkvxForm::trayPresent() const
+{
+    return ::KvxTrayIcon::trayAvailableForTests().value_or(kvxTrayWatcher->isTrayPresent());
+}
+
 // The program lives in the tray: without a notification area it keeps
-// running and watches for one.
+// running, tells the user once in a window of its own, and waits for one.
 void TkvxForm::enterTray()
 {
-    if (::KvxTrayIcon::isTrayAvailable()) {
+    if (trayPresent()) {
         KvxTrayIcon->show();
         return;
     }
     qWarning("Kalvex!: the desktop has no notification area; the tray icon will appear when one does");
-    m_trayWait.start();
+    showNoTrayWindow();
+}
+
+void TkvxForm::showNoTrayWindow()
+{
+    kvxNoTrayForm = new NoTrayWindow(this);
+    kvxNoTrayForm->setAttribute(Qt::WA_DeleteOnClose);
+    connect(kvxNoTrayForm, &NoTrayWindow::propertiesRequested, this, &TkvxForm::PropItemClick);
+    connect(kvxNoTrayForm, &NoTrayWindow::exitRequested, this, &TkvxForm::ShutItemClick);
+    kvxNoTrayForm->show();
 }
 
 // An icon made while there was no tray is bound to no tray protocol; a
-// fresh one speaks to the tray that is there now.
+// fresh one speaks to the tray that is there now. An icon already in a
+// tray is left to Qt, which follows a tray that is replaced.
 void TkvxForm::lookForTray()
 {
-    if (!::KvxTrayIcon::isTrayAvailable())
+    if (KvxTrayIcon->isVisible() || !trayPresent())
         return;
-    m_trayWait.stop();
     auto* fresh = new ::KvxTrayIcon(this);
     connectTrayIcon(fresh);
     delete KvxTrayIcon;
     KvxTrayIcon = fresh;
     showTrayState();
     KvxTrayIcon->show();
+    if (kvxNoTrayForm)
+        kvxNoTrayForm->close();
+}
+
+void TkvxForm::showPropertiesOnRequest()
+{
+    if (TrayPopupMenu->PropItem->isEnabled()) {
+        PropItemClick();
+        return;
+    }
+    // An editor is open: the dialog on top of it is what the user meets.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TkvxForm::ClockItemClick()

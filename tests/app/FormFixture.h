@@ -87,7 +87,7 @@ protected:
     KvxServices services()
     {
         return KvxServices{time, hive, messages, sound, clockSetter, dialUp, shell, session, folder.path(),
-            helpFolder.path(), QString()};
+            helpFolder.path(), QString(), folder.path() + QStringLiteral("/autostart")};
     }
     std::optional<qint32> storedInteger(const QString& name)
     {
