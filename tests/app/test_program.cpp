@@ -282,6 +282,11 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
         return err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!") || p->state() == QProcess::NotRunning;
     })) << err.constData();
     EXPECT_TRUE(err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!")) << err.constData();
+    // The box names the file and the system's reason.
+    EXPECT_TRUE(KalvexProcess::waitFor([&] {
+        err += p->readAllStandardError();
+        return err.contains(kvx.hivePath().toUtf8() + ": Cannot create folder " + kvx.configHome().toUtf8() + "/kalvex: not a folder");
+    })) << err.constData();
     EXPECT_EQ(p->state(), QProcess::Running) << "the error box waits for the user";
 
     ASSERT_TRUE(KalvexProcess::stop(p));
