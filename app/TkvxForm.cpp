@@ -35,7 +35,7 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , AlarmClock(services.time)
     , DingClock(new ::DingClock(services.time, this))
     , TrayPopupMenu(new ::TrayPopupMenu(this))
-    , KvxTrayIcon(new ::KvxTrayIcon(this))
+    , KvxTrayIcon(nullptr)
     , kvxTrayWatcher(new TrayWatcher(QDBusConnection::sessionBus(), this))
     , ClockPopupMenu(new ::ClockPopupMenu(this))
     , NoTask(new TNoTask(this))
@@ -113,7 +113,6 @@ void TkvxForm::connectMenus()
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
     connect(TrayPopupMenu->ShutItem, &QAction::triggered, this, &TkvxForm::ShutItemClick);
-    connectTrayIcon(KvxTrayIcon);
 
     connect(ClockPopupMenu, &QMenu::aboutToShow, this, &TkvxForm::ClockPopupMenuPopup);
     connect(ClockPopupMenu->HideItem, &QAction::triggered, this, &TkvxForm::HideItemClick);
@@ -269,7 +268,8 @@ void TkvxForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 void TkvxForm::showTrayState()
 {
     TrayPopupMenu->DisItem->setText(TrayCaptions::DisItem(Disable));
-    KvxTrayIcon->showState(Disable);
+    if (KvxTrayIcon)
+        KvxTrayIcon->showState(Disable);
 }
 
 bool TkvxForm::trayPresent() const
@@ -282,7 +282,7 @@ bool TkvxForm::trayPresent() const
 void TkvxForm::enterTray()
 {
     if (trayPresent()) {
-        KvxTrayIcon->show();
+        makeTrayIcon();
         return;
     }
     qWarning("Kalvex!: the desktop has no notification area; the tray icon will appear when one does");
@@ -298,21 +298,25 @@ void TkvxForm::showNoTrayWindow()
     kvxNoTrayForm->show();
 }
 
-// An icon made while there was no tray is bound to no tray protocol; a
-// fresh one speaks to the tray that is there now. An icon already in a
-// tray is left to Qt, which follows a tray that is replaced.
+// The icon is made only once there is a tray: Qt chooses between the
+// StatusNotifierItem and XEmbed once, when the first icon is made, and would
+// keep an icon made too early off the bus for good. An icon in a tray is
+// left to Qt, which follows a tray that is replaced.
 void TkvxForm::lookForTray()
 {
-    if (KvxTrayIcon->isVisible() || !trayPresent())
+    if (KvxTrayIcon || !trayPresent())
         return;
-    auto* fresh = new ::KvxTrayIcon(this);
-    connectTrayIcon(fresh);
-    delete KvxTrayIcon;
-    KvxTrayIcon = fresh;
-    showTrayState();
-    KvxTrayIcon->show();
+    makeTrayIcon();
     if (kvxNoTrayForm)
         kvxNoTrayForm->close();
+}
+
+void TkvxForm::makeTrayIcon()
+{
+    KvxTrayIcon = new ::KvxTrayIcon(this);
+    connectTrayIcon(KvxTrayIcon);
+    showTrayState();
+    KvxTrayIcon->show();
 }
 
 void TkvxForm::showPropertiesOnRequest()

@@ -123,8 +123,8 @@ public:
     TimeOfDayClock AlarmClock;
     ::DingClock* DingClock;
     ::TrayPopupMenu* TrayPopupMenu;
-    // Replaced by a fresh icon when a notification area appears after
-    // start-up; always the current one.
+    // Made when there is a notification area, at start-up or when one
+    // appears; empty until then.
     ::KvxTrayIcon* KvxTrayIcon;
     // Watches for a notification area to appear.
     TrayWatcher* kvxTrayWatcher;
@@ -190,6 +190,7 @@ private:
     void enterTray();
     void lookForTray();
     bool trayPresent() const;
+    void makeTrayIcon();
     void showNoTrayWindow();
     void noteCompletion(quint64 id, QDate date, QTime time);
     void redoCompletions(int savesAtOpening);

@@ -269,23 +269,22 @@ TEST_F(TrayTest, WithoutANotificationAreaTheProgramShowsAWindowAndWaitsForOne)
     WarningLog log;
     TkvxForm form(services());
     EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
-    EXPECT_FALSE(form.KvxTrayIcon->isVisible());
+    EXPECT_EQ(form.KvxTrayIcon, nullptr);
     ASSERT_NE(form.kvxNoTrayForm, nullptr);
     NoTrayWindow* window = form.kvxNoTrayForm;
     EXPECT_TRUE(window->isVisible());
     EXPECT_TRUE(window->noTrayLabel->text().contains(QStringLiteral("gnome-shell-extension-appindicator")));
 
     // A tray that is still not there changes nothing and says nothing more.
-    const ::KvxTrayIcon* first = form.KvxTrayIcon;
     emit form.kvxTrayWatcher->trayAppeared();
-    EXPECT_EQ(form.KvxTrayIcon, first);
+    EXPECT_EQ(form.KvxTrayIcon, nullptr);
     EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
 
     form.DisItemClick(); // the state changes while waiting
     KvxTrayIcon::setTrayAvailableForTests(true);
     emit form.kvxTrayWatcher->trayAppeared();
-    ASSERT_NE(form.KvxTrayIcon, first);
+    ASSERT_NE(form.KvxTrayIcon, nullptr);
     EXPECT_TRUE(form.KvxTrayIcon->isVisible());
     EXPECT_EQ(form.KvxTrayIcon->objectName(), QStringLiteral("KvxTrayIcon"));
     EXPECT_EQ(form.KvxTrayIcon->contextMenu(), form.TrayPopupMenu);
