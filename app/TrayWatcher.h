@@ -35,10 +35,13 @@ signals:
     // A notification area may have appeared; isTrayPresent() says.
     void trayAppeared();
 
+private slots:
+    // The watcher's name came, or its host registered.
+    void busChanged();
+
 private:
     void watchX();
     void watchBus();
-    void busChanged();
 
     QDBusConnection m_bus;
     QDBusServiceWatcher* m_busWatcher = nullptr;

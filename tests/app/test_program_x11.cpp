@@ -203,7 +203,8 @@ TEST_F(ProgramBeforeTheTray, AStatusNotifierWatcherThatComesLaterGetsTheItem)
     const QList<PrivateBus::Call> registered =
         bus.waitForCalls(watcher, path, QStringLiteral("RegisterStatusNotifierItem"), 1, 15000);
     ASSERT_EQ(registered.size(), 1) << program->readAllStandardError().toStdString();
-    EXPECT_TRUE(registered.first().args.value(0).toString().startsWith(QStringLiteral("org.kde.StatusNotifierItem-")));
+    const QString item = registered.first().args.value(0).toString();
+    EXPECT_TRUE(bus.hasOwner(item)) << qPrintable(item) << " is no name on the bus";
     EXPECT_TRUE(KalvexProcess::waitFor([&] { return x.windows(QStringLiteral("^Kalvex!$")).isEmpty(); }));
     EXPECT_TRUE(KalvexProcess::stop(program));
 }
