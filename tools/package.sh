@@ -73,7 +73,7 @@ check_hardening() {
   echo "$bin: PIE, RELRO, BIND_NOW, stack protector${fortify:+, fortified calls}"
 }
 check_hardening "$unpacked/usr/bin/kalvex" fortify
-check_hardening "$unpacked/usr/bin/kvxdat" ""
+check_hardening "$unpacked/usr/bin/kvxdat" fortify
 version=$(QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/kalvex" --version)
 echo "$version"
 [[ $version == "Kalvex! "* ]] || { echo "package.sh: the unpacked program did not answer --version" >&2; exit 1; }
