@@ -2,6 +2,7 @@
 #include "app/CommandLine.h"
 #include "app/KvxBusService.h"
 #include "app/QtUserMessages.h"
+#include "app/SoundServerNotice.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
 #include "extras/TStickerForm.h"
@@ -133,11 +134,12 @@ int main(int argc, char* argv[])
     SystemTimeSource time;
     FileHive hive(hivePath);
     QtUserMessages messages;
-    QtSoundPlayer sound;
     TimedatedTimeSetter clockSetter;
     NetworkManagerDialUp dialUp;
-    const QString helpFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString helpFolder = cacheFolder + QStringLiteral("/kalvex/help");
+    SoundServerNotice soundNotice(cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/kalvex/no-sound-server"));
+    QtSoundPlayer sound;
     LinuxShell shell;
     LogindSessionControl session;
     const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, shell, session,

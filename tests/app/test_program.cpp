@@ -195,6 +195,26 @@ TEST_F(ProgramTest, SecondStartOpensThePropertiesDialogOfTheRunningCopy)
     ASSERT_TRUE(KalvexProcess::stop(nameOwner));
 }
 
+// Without a sound server the program says so once, in its own words, and
+// not again on the next start.
+TEST_F(ProgramTest, NoSoundServerIsSaidOnceNotAtEveryStart)
+{
+    QTemporaryDir cache;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + cache.filePath(QStringLiteral("no-such-socket")));
+    QByteArray said[2];
+    for (QByteArray& err : said) {
+        QProcess* p = kvx.start(env);
+        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+        ASSERT_TRUE(KalvexProcess::stop(p));
+        err = p->readAllStandardError();
+        EXPECT_FALSE(err.contains("pa_context_connect")) << err.constData();
+    }
+    EXPECT_EQ(said[0].count("no sound server"), 1) << said[0].constData();
+    EXPECT_EQ(said[1].count("no sound server"), 0) << said[1].constData();
+}
+
 class SignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalTest, EndsCleanlyAndWritesTheClockSettings)
