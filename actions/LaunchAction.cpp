@@ -13,12 +13,38 @@ LaunchAction::LaunchAction(Shell& shell)
 {
 }
 
-LaunchAction::Plan LaunchAction::plan(
-    const QString& Target, const QString& EvParam, const QString& home, const QString& pathVariable)
+namespace {
+
+// Blanks around the name are typing slips; a leading "~/" is the home folder,
+// as in a shell.
+QString cleanTarget(const QString& Target, const QString& home)
 {
+    qsizetype begin = 0;
+    qsizetype end = Target.size();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (begin < end && blank(Target.at(begin)))
+        ++begin;
+    while (end > begin && blank(Target.at(end - 1)))
+        --end;
+    const QString target = Target.mid(begin, end - begin);
+    if (target == QLatin1String("~") || target.startsWith(QLatin1String("~/")))
+        return home + target.mid(1);
+    return target;
+}
+
+} // namespace
+
+LaunchAction::Plan LaunchAction::plan(
+    const QString& rawTarget, const QString& EvParam, const QString& home, const QString& pathVariable)
+{
+    const QString Target = cleanTarget(rawTarget, home);
     if (Target.isEmpty())
         return {};
-    const QString program = ExecutableSearch::find(Target, pathVariable, home);
+    QString program = ExecutableSearch::find(Target, pathVariable, home);
+    // A bare name not on PATH may be a program in the home folder.
+    const QString inHome = QDir::cleanPath(QDir(home).absoluteFilePath(Target));
+    if (program.isEmpty() && ExecutableSearch::isProgramFile(inHome))
+        program = inHome;
     if (!program.isEmpty()) {
         const CommandLineWords::Result words = CommandLineWords::split(EvParam);
         if (!words.complete)

@@ -23,9 +23,11 @@ public:
 
     void run(const QString& Target, const QString& EvParam);
 
-    // What run does. A Target with a slash is a path (a relative one from
-    // home); a bare name is a program on pathVariable, or else a file in
-    // home. A document that does not exist is not opened.
+    // What run does. Blanks (spaces, tabs) around Target are dropped and a
+    // leading "~/" means home. A Target with a slash is a path (a relative
+    // one from home); a bare name is a program on pathVariable, or else a
+    // file in home, started when it is an executable regular file. A
+    // document that does not exist is not opened.
     static Plan plan(const QString& Target, const QString& EvParam, const QString& home, const QString& pathVariable);
 
 private:

@@ -17,7 +17,8 @@ class UserMessages;
 // documents and web browser, the end of the session, the folder of the
 // event file (empty: events are not kept this run), the folder into which
 // the compiled-in help pages are unpacked, and the installed help page
-// that is opened instead when there is one. The process entry passes the
+// that is opened instead when there is one, and the user's autostart
+// folder. The process entry passes the
 // real ones; tests pass fakes and temporary folders.
 struct KvxServices {
     TimeSource& time;
@@ -31,4 +32,5 @@ struct KvxServices {
     QString eventFolder;
     QString helpFolder;
     QString installedHelpPage;
+    QString autostartFolder; // the user's XDG autostart folder
 };

@@ -24,9 +24,9 @@ void KvxTrayIcon::showState(bool disabled)
     setToolTip(TrayCaptions::hint(disabled));
 }
 
-bool KvxTrayIcon::isTrayAvailable()
+std::optional<bool> KvxTrayIcon::trayAvailableForTests()
 {
-    return availableForTests ? *availableForTests : QSystemTrayIcon::isSystemTrayAvailable();
+    return availableForTests;
 }
 
 void KvxTrayIcon::setTrayAvailableForTests(std::optional<bool> available)

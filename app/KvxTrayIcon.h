@@ -15,9 +15,8 @@ public:
     // "Kalvex!".
     void showState(bool disabled);
 
-    // Whether the desktop has a notification area now.
-    static bool isTrayAvailable();
-    // Tests decide what isTrayAvailable() answers; nothing gives the
-    // desktop's answer again.
+    // Tests decide whether the main window finds a notification area;
+    // nothing gives the desktop's answer again.
     static void setTrayAvailableForTests(std::optional<bool> available);
+    static std::optional<bool> trayAvailableForTests();
 };

@@ -2,9 +2,11 @@
 
 #include "actions/Notifier.h"
 #include "app/KvxTrayIcon.h"
+#include "app/NoTrayWindow.h"
 #include "app/StartupError.h"
 #include "app/TrayCaptions.h"
 #include "app/TrayPopupMenu.h"
+#include "app/TrayWatcher.h"
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
 #include "extras/MidnightWatch.h"
@@ -14,6 +16,7 @@
 #include "editing/TcfgForm.h"
 #include "extras/TStickerForm.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -25,11 +28,6 @@ namespace {
 // never negative.
 const QString kDigits = QStringLiteral("0123456789");
 
-// A desktop without a notification area may get one later (a panel that
-// starts after the program). Looking once a minute is soon enough and keeps
-// the waiting program asleep.
-constexpr int kTrayWaitMs = 60 * 1000;
-
 } // namespace
 
 TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
@@ -37,7 +35,8 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , AlarmClock(services.time)
     , DingClock(new ::DingClock(services.time, this))
     , TrayPopupMenu(new ::TrayPopupMenu(this))
-    , KvxTrayIcon(new ::KvxTrayIcon(this))
+    , KvxTrayIcon(nullptr)
+    , kvxTrayWatcher(new TrayWatcher(QDBusConnection::sessionBus(), this))
     , ClockPopupMenu(new ::ClockPopupMenu(this))
     , NoTask(new TNoTask(this))
     , CalendarClock(services.time)
@@ -49,7 +48,6 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     , m_chimes(*this, services.sound, DingClock->alarmClock(), services.time)
     , m_clockWindow(*this, *this, *DingClock, *ClockPopupMenu)
     , m_help(services.helpFolder, services.installedHelpPage)
-    , m_trayWait(this)
     , m_midnight(nullptr)
 {
     layOut();
@@ -95,10 +93,8 @@ void TkvxForm::layOut()
     AlarmClock.setObjectName(QStringLiteral("AlarmClock"));
     DingClock->setGeometry(rect());
     DingClock->setFont(QFont(QStringLiteral("Arial"), 14));
-    m_trayWait.setObjectName(QStringLiteral("KvxTrayWait"));
-    m_trayWait.setInterval(kTrayWaitMs);
-    m_trayWait.setTimerType(Qt::VeryCoarseTimer);
-    connect(&m_trayWait, &QTimer::timeout, this, &TkvxForm::lookForTray);
+    kvxTrayWatcher->setObjectName(QStringLiteral("kvxTrayWatcher"));
+    connect(kvxTrayWatcher, &TrayWatcher::trayAppeared, this, &TkvxForm::lookForTray);
 }
 
 void TkvxForm::connectMenus()
@@ -117,7 +113,6 @@ void TkvxForm::connectMenus()
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
     connect(TrayPopupMenu->ShutItem, &QAction::triggered, this, &TkvxForm::ShutItemClick);
-    connectTrayIcon(KvxTrayIcon);
 
     connect(ClockPopupMenu, &QMenu::aboutToShow, this, &TkvxForm::ClockPopupMenuPopup);
     connect(ClockPopupMenu->HideItem, &QAction::triggered, this, &TkvxForm::HideItemClick);
@@ -283,34 +278,69 @@ void TkvxForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 void TkvxForm::showTrayState()
 {
     TrayPopupMenu->DisItem->setText(TrayCaptions::DisItem(Disable));
-    KvxTrayIcon->showState(Disable);
+    if (KvxTrayIcon)
+        KvxTrayIcon->showState(Disable);
+}
+
+bool TkvxForm::trayPresent() const
+{
+    return ::KvxTrayIcon::trayAvailableForTests().value_or(kvxTrayWatcher->isTrayPresent());
 }
 
 // The program lives in the tray: without a notification area it keeps
-// running and watches for one.
+// running, tells the user once in a window of its own, and waits for one.
 void TkvxForm::enterTray()
 {
-    if (::KvxTrayIcon::isTrayAvailable()) {
-        KvxTrayIcon->show();
+    if (trayPresent()) {
+        makeTrayIcon();
         return;
     }
     qWarning("Kalvex!: the desktop has no notification area; the tray icon will appear when one does");
-    m_trayWait.start();
+    showNoTrayWindow();
 }
 
-// An icon made while there was no tray is bound to no tray protocol; a
-// fresh one speaks to the tray that is there now.
+void TkvxForm::showNoTrayWindow()
+{
+    kvxNoTrayForm = new NoTrayWindow(this);
+    kvxNoTrayForm->setAttribute(Qt::WA_DeleteOnClose);
+    connect(kvxNoTrayForm, &NoTrayWindow::propertiesRequested, this, &TkvxForm::PropItemClick);
+    connect(kvxNoTrayForm, &NoTrayWindow::exitRequested, this, &TkvxForm::ShutItemClick);
+    kvxNoTrayForm->show();
+}
+
+// The icon is made only once there is a tray: Qt chooses between the
+// StatusNotifierItem and XEmbed once, when the first icon is made, and would
+// keep an icon made too early off the bus for good. An icon in a tray is
+// left to Qt, which follows a tray that is replaced.
 void TkvxForm::lookForTray()
 {
-    if (!::KvxTrayIcon::isTrayAvailable())
+    if (KvxTrayIcon || !trayPresent())
         return;
-    m_trayWait.stop();
-    auto* fresh = new ::KvxTrayIcon(this);
-    connectTrayIcon(fresh);
-    delete KvxTrayIcon;
-    KvxTrayIcon = fresh;
+    makeTrayIcon();
+    if (kvxNoTrayForm)
+        kvxNoTrayForm->close();
+}
+
+void TkvxForm::makeTrayIcon()
+{
+    KvxTrayIcon = new ::KvxTrayIcon(this);
+    connectTrayIcon(KvxTrayIcon);
     showTrayState();
     KvxTrayIcon->show();
+}
+
+void TkvxForm::showPropertiesOnRequest()
+{
+    if (TrayPopupMenu->PropItem->isEnabled()) {
+        PropItemClick();
+        return;
+    }
+    // An editor is open: the dialog on top of it is what the user meets.
+    if (QWidget* modal = QApplication::activeModalWidget()) {
+        modal->showNormal();
+        modal->raise();
+        modal->activateWindow();
+    }
 }
 
 void TkvxForm::ClockItemClick()

@@ -25,10 +25,13 @@
 
 #include <vector>
 
+class AutostartEntry;
 class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
+class NoTrayWindow;
 class QMouseEvent;
+class TrayWatcher;
 class MidnightWatch;
 class StickerLook;
 class TStickerForm;
@@ -94,6 +97,9 @@ public:
     void AboutItemClick();
     void DisItemClick();
     void ShutItemClick();
+    // A second start of the program: opens the Properties dialog, or
+    // brings forward the editor that is open.
+    void showPropertiesOnRequest();
 
     // The clock window's handlers. Positions are within the window.
     void ClockBaseImageMouseDown(Qt::MouseButtons buttons, const QPoint& pos)
@@ -117,9 +123,14 @@ public:
     TimeOfDayClock AlarmClock;
     ::DingClock* DingClock;
     ::TrayPopupMenu* TrayPopupMenu;
-    // Replaced by a fresh icon when a notification area appears after
-    // start-up; always the current one.
+    // Made when there is a notification area, at start-up or when one
+    // appears; empty until then.
     ::KvxTrayIcon* KvxTrayIcon;
+    // Watches for a notification area to appear.
+    TrayWatcher* kvxTrayWatcher;
+    // While the program runs without a notification area and the user has
+    // not closed it.
+    QPointer<NoTrayWindow> kvxNoTrayForm;
     ::ClockPopupMenu* ClockPopupMenu;
     TNoTask* NoTask;
     // The long-lived windows made after the main window, each told to the
@@ -174,10 +185,14 @@ private:
     void showTrayState();
     void showTrayCaptions();
     void setEditorsEnabled(bool enabled);
+    void applyAutostart(AutostartEntry& autostart, bool was, bool wanted);
     StickerLook* stickerLook() const;
     void stickerTextChanged();
     void enterTray();
     void lookForTray();
+    bool trayPresent() const;
+    void makeTrayIcon();
+    void showNoTrayWindow();
     void noteCompletion(quint64 id, QDate date, QTime time);
     void redoCompletions(int savesAtOpening);
     QPoint pointerInWindow(const QMouseEvent& event) const;
@@ -201,7 +216,6 @@ private:
     };
     std::vector<Completion> m_completedWhileOpen;
     int m_eventSaves = 0; // SaveEvents calls so far
-    QTimer m_trayWait;
     MidnightWatch* m_midnight;
     LinuxSystemInfo m_system;
 };

@@ -3,11 +3,14 @@
 #include "app/TkvxForm.h"
 
 #include "app/TrayPopupMenu.h"
+#include "editing/CfgParamSheet.h"
 #include "editing/EditingContext.h"
 #include "editing/TcfgForm.h"
 #include "editing/TkvxWizForm.h"
+#include "platform/AutostartEntry.h"
 
 #include <QAction>
+#include <QCheckBox>
 
 void TkvxForm::setEditorsEnabled(bool enabled)
 {
@@ -32,6 +35,9 @@ void TkvxForm::PropItemClick()
     context.sticker = stickerLook();
     {
         TcfgForm cfgForm(context, this);
+        AutostartEntry autostart(m_services.autostartFolder);
+        const bool autostartWas = autostart.isEnabled();
+        cfgForm.cfgParamSheet->cfgAutostartCheckBox->setChecked(autostartWas);
         m_cfgForm = &cfgForm;
         const bool accepted = cfgForm.exec() == QDialog::Accepted;
         m_cfgForm = nullptr;
@@ -42,6 +48,7 @@ void TkvxForm::PropItemClick()
             SaveSettings();
             SaveEvents();
             SaveClockSettings();
+            applyAutostart(autostart, autostartWas, cfgForm.cfgParamSheet->cfgAutostartCheckBox->isChecked());
         } else {
             RestoreEventsSnapshot();
             redoCompletions(savesAtOpening);
@@ -54,6 +61,15 @@ void TkvxForm::PropItemClick()
     ScheduleNextEvent();
     kvxCheckDing();
     setEditorsEnabled(true);
+}
+
+// Only a change the user made is written: an entry the user keeps in some
+// other way is left alone.
+void TkvxForm::applyAutostart(AutostartEntry& autostart, bool was, bool wanted)
+{
+    QString error;
+    if (wanted != was && !autostart.setEnabled(wanted, &error))
+        qWarning("Kalvex!: the start with the desktop session was not changed: %s", qPrintable(error));
 }
 
 void TkvxForm::noteCompletion(quint64 id, QDate date, QTime time)

@@ -1,10 +1,13 @@
 #include "actions/TkvxNotifForm.h"
 #include "app/CommandLine.h"
+#include "app/KvxBusService.h"
 #include "app/QtUserMessages.h"
+#include "app/SoundServerNotice.h"
 #include "app/StartupError.h"
 #include "app/TkvxForm.h"
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
+#include "platform/AutostartEntry.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
 #include "platform/FileHive.h"
@@ -91,24 +94,35 @@ void closeOnRequest(QApplication& app, TerminationSignals& termination, QWidget*
     QObject::connect(&app, &QGuiApplication::commitDataRequest, &app, close);
 }
 
+// A second start for the same files: the copy that runs shows its
+// Properties dialog. It is reached by the bus name it noted in its lock, so
+// that another copy with files of its own is never the one asked. Without a
+// session bus this start leaves as quietly as ever.
+int askRunningCopy(int& argc, char* argv[], const QString& hivePath)
+{
+    QCoreApplication core(argc, argv);
+    const QDBusConnection bus = QDBusConnection::sessionBus();
+    const QString noted = QString::fromUtf8(SingleInstance::readNote(hivePath));
+    KvxBusService::askToShowProperties(bus, noted.isEmpty() ? KvxBusService::kName : noted);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
 {
     answerHelpOrVersion(argc, argv);
 
-    // One copy at a time; a second one leaves before it touches anything.
-    SingleInstance instance(QStringLiteral("KALVEX_MUTEX"));
-    switch (instance.acquire()) {
-    case SingleInstance::Outcome::Acquired:
-        break;
-    case SingleInstance::Outcome::HeldByAnother:
-        return 0;
-    case SingleInstance::Outcome::Failed:
-        // Not another copy: the user must learn why nothing started.
-        qWarning("Kalvex!: not starting: %s", qPrintable(instance.errorString()));
-        return 0;
-    }
+    // One copy per set of files; a second one asks the first to show
+    // itself and leaves before it touches anything.
+    const QString hivePath = FileHive::defaultPath();
+    const QString eventFolder = eventFolderForThisRun();
+    const QString eventFile = eventFolder.isEmpty() ? QString() : eventFolder + QStringLiteral("/kalvex.dat");
+    SingleInstance instance({hivePath, eventFile});
+    if (instance.acquire() == SingleInstance::Outcome::HeldByAnother)
+        return askRunningCopy(argc, argv, hivePath);
+    for (const QString& problem : instance.problems())
+        qWarning("Kalvex!: no single-instance lock: %s", qPrintable(problem));
 
     PlatformChoice platform;
     QApplication app(argc, argv);
@@ -118,17 +132,18 @@ int main(int argc, char* argv[])
 
     TerminationSignals termination;
     SystemTimeSource time;
-    FileHive hive(FileHive::defaultPath());
+    FileHive hive(hivePath);
     QtUserMessages messages;
-    QtSoundPlayer sound;
     TimedatedTimeSetter clockSetter;
     NetworkManagerDialUp dialUp;
-    const QString helpFolder =
-        QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation) + QStringLiteral("/kalvex/help");
+    const QString cacheFolder = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    const QString helpFolder = cacheFolder + QStringLiteral("/kalvex/help");
+    SoundServerNotice soundNotice(cacheFolder.isEmpty() ? QString() : cacheFolder + QStringLiteral("/kalvex/no-sound-server"));
+    QtSoundPlayer sound;
     LinuxShell shell;
     LogindSessionControl session;
     const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, shell, session,
-        eventFolderForThisRun(), helpFolder, installedHelpPage()};
+        eventFolder, helpFolder, installedHelpPage(), AutostartEntry::userFolder()};
 
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<SystemTimeWatcher> timeWatcher;
@@ -148,6 +163,8 @@ int main(int argc, char* argv[])
         kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
         kvxForm->setCalForm(kvxCalForm.get());
         closeOnRequest(app, termination, kvxForm.get());
+        KvxBusService bus(QDBusConnection::sessionBus(), [&hub] { hub.showPropertiesOnRequest(); });
+        instance.writeNote(bus.uniqueName().toUtf8());
         QApplication::exec();
     } catch (const StartupError& error) {
         closeOnRequest(app, termination, nullptr);

@@ -13,10 +13,13 @@ string(REGEX REPLACE "/$" "" bindir "${bindir}")
 # the program by its full path, quoted and escaped as desktop entries want
 # (inside quotes a backslash, quote, backquote and dollar take a backslash;
 # the value itself doubles every backslash; a percent sign is doubled).
+# TryExec is a plain string: only its backslashes are escaped.
 if(bindir MATCHES "^/(usr/(local/)?)?bin$")
   set(KALVEX_EXEC kalvex)
+  set(KALVEX_TRYEXEC kalvex)
 else()
   set(path "${bindir}/kalvex")
+  string(REPLACE "\\" "\\\\" KALVEX_TRYEXEC "${path}")
   string(REPLACE "\\" "\\\\\\\\" path "${path}")
   string(REGEX REPLACE "([\"`$])" "\\\\\\\\\\1" path "${path}")
   string(REPLACE "%" "%%" path "${path}")

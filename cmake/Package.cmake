@@ -19,7 +19,11 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # addresses. The X11 platform plug-in and the sound backend come with the Qt
 # libraries that dpkg-shlibdeps finds; Wayland is only the fall-back.
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-wayland, dbus-user-session | dbus-x11")
+# Sound goes through PulseAudio (or PipeWire's stand-in for it). Stock GNOME
+# has no notification area without the AppIndicator extension; apt skips
+# that recommendation where GNOME Shell is absent.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS
+  "qt6-wayland, dbus-user-session | dbus-x11, pulseaudio | pipewire-pulse, gnome-shell-extension-appindicator")
 set(CPACK_PACKAGE_DESCRIPTION "Kalvex! waits in the notification area for the whole desktop session and
 carries out the events you schedule, once or recurring: reminders with a
 sound, programs and documents to open, web pages, mailbox checks and mail

@@ -73,6 +73,12 @@ CfgParamSheet::CfgParamSheet(SoundPlayer& sound, OpenFileChooser& files, SayTime
     layout->addLayout(CfgWidgets::heading(this, QStringLiteral("cfgEvSoundLabel"), QStringLiteral("cfgEvSoundBevel"),
         QStringLiteral("Events")));
     layout->addWidget(buildDefaultSound());
+    layout->addSpacing(12);
+    layout->addLayout(CfgWidgets::heading(this, QStringLiteral("cfgSessionLabel"), QStringLiteral("cfgSessionBevel"),
+        QStringLiteral("Session")));
+    cfgAutostartCheckBox = checkBox(this, "cfgAutostartCheckBox", "Start &with the desktop session");
+    cfgAutostartCheckBox->setChecked(true);
+    layout->addWidget(cfgAutostartCheckBox);
     layout->addStretch(1);
 
     for (Chime* chime : {&chime15, &chime30, &chime1h})

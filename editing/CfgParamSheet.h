@@ -52,6 +52,9 @@ public:
     QToolButton* cfgTestButton = nullptr;
     QCheckBox* cfgSoundCheckBox = nullptr;
     QCheckBox* cfgShowMessageCheckBox = nullptr;
+    // Not a setting of the hive: the main window shows and applies the
+    // state of the user's autostart entry.
+    QCheckBox* cfgAutostartCheckBox = nullptr;
 
 private:
     struct ChimeNames {

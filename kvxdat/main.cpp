@@ -4,11 +4,13 @@
 #include "events/EvFile.h"
 #include "kvxdat/EvJson.h"
 #include "platform/EventFolder.h"
+#include "platform/ExecutableSearch.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QFileInfo>
 
 #include <cstdio>
 
@@ -23,13 +25,22 @@ int fail(const QString& message)
     return kExitFailure;
 }
 
+const char kUsage[] = "usage: kvxdat dump FILE     print the events of FILE as a JSON array\n"
+                      "       kvxdat write FILE    write FILE from a JSON array read from standard input\n"
+                      "       kvxdat where         print the folder that holds the events of Kalvex!\n"
+                      "       kvxdat --help | --version\n";
+
 int usage()
 {
-    std::fputs("usage: kvxdat dump FILE     print the events of FILE as a JSON array\n"
-               "       kvxdat write FILE    write FILE from a JSON array read from standard input\n"
-               "       kvxdat where         print the folder that holds the events of Kalvex!\n",
-        stderr);
+    std::fputs(kUsage, stderr);
     return kExitUsage;
+}
+
+// Asked for, the answers go to standard output and are no error.
+int answer(const char* text)
+{
+    std::fputs(text, stdout);
+    return std::fflush(stdout) == 0 ? 0 : kExitFailure;
 }
 
 bool put(const QByteArray& text)
@@ -74,12 +85,26 @@ int writeFile(const QString& path)
     return 0;
 }
 
-// The folder Kalvex! beside this tool keeps its events in; the two are
-// installed, built or copied together.
+// The folder of the kalvex whose events are meant: the one beside this tool
+// (installed, built or copied together), else the one the user starts by
+// name from PATH. With neither, the answer is the installed program's: the
+// user's data folder.
+QString kalvexFolder(const QProcessEnvironment& env)
+{
+    const QString beside = programFolder();
+    if (ExecutableSearch::isProgramFile(beside + QStringLiteral("/kalvex")))
+        return beside;
+    const QString onPath = ExecutableSearch::find(QStringLiteral("kalvex"), env.value(QStringLiteral("PATH")), QString());
+    if (!onPath.isEmpty())
+        return QFileInfo(QFileInfo(onPath).canonicalFilePath()).absolutePath();
+    return {};
+}
+
 int printEventFolder()
 {
-    const QString folder =
-        EventFolder::choose(programFolder(), QProcessEnvironment::systemEnvironment()).folder;
+    const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    const QString program = kalvexFolder(env);
+    const QString folder = program.isEmpty() ? EventFolder::dataFolder(env) : EventFolder::choose(program, env).folder;
     if (folder.isEmpty())
         return fail(QStringLiteral("no home folder"));
     std::printf("%s\n", qUtf8Printable(folder));
@@ -94,6 +119,10 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 2 && args.at(1) == QLatin1String("where"))
         return printEventFolder();
+    if (args.size() == 2 && args.at(1) == QLatin1String("--help"))
+        return answer(kUsage);
+    if (args.size() == 2 && args.at(1) == QLatin1String("--version"))
+        return answer("kvxdat " KALVEX_VERSION "\n");
     if (args.size() != 3)
         return usage();
     if (args.at(1) == QLatin1String("dump"))

@@ -141,7 +141,7 @@ bool FileHive::writeFile(const QByteArray& bytes)
     QString error;
     if (!SafeFile::makePrivateFolders(QFileInfo(m_path).absolutePath(), &error)
         || !SafeFile::write(m_path, bytes, &error))
-        return fail(error);
+        return fail(QStringLiteral("%1: %2").arg(m_path, error));
     m_diskBytes = bytes;
     m_documentSize = bytes.size();
     m_dirty = false;

@@ -26,7 +26,7 @@ public:
 
     QString path() const;
     // Why the last write failed, for a person reading the warnings.
-    QString errorString() const;
+    QString errorString() const override;
 
     void refresh() override;
     bool keyExists(const QString& key) const override;

@@ -78,29 +78,44 @@ void LogindSessionControl::logoff()
     }
     // Which session managers run is asked first, so that one that runs and
     // refuses is never overridden by logind ending the session by force.
-    const QDBusPendingCall names = m_session.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
-        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ListNames")));
-    auto* watcher = new QDBusPendingCallWatcher(names, this);
-    connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher* finished) {
-        finished->deleteLater();
-        const QDBusPendingReply<QStringList> reply = *finished;
-        logoffThroughFirstRunning(reply.isError() ? QStringList() : reply.value());
+    askBus(QStringLiteral("ListNames"), [this](const QStringList& running) {
+        if (logoffThroughFirst(running))
+            return;
+        // Some start only when called (Plasma's org.kde.Shutdown): one the
+        // bus can start still saves the session, which logind would skip.
+        // A running one of another desktop comes first, above.
+        askBus(QStringLiteral("ListActivatableNames"), [this](const QStringList& activatable) {
+            if (!logoffThroughFirst(activatable))
+                terminateSession();
+        });
     });
 }
 
-void LogindSessionControl::logoffThroughFirstRunning(const QStringList& runningNames)
+void LogindSessionControl::askBus(const QString& method, std::function<void(const QStringList&)> then)
+{
+    const QDBusPendingCall names = m_session.asyncCall(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), method));
+    auto* watcher = new QDBusPendingCallWatcher(names, this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this, [then = std::move(then)](QDBusPendingCallWatcher* finished) {
+        finished->deleteLater();
+        const QDBusPendingReply<QStringList> reply = *finished;
+        then(reply.isError() ? QStringList() : reply.value());
+    });
+}
+
+bool LogindSessionControl::logoffThroughFirst(const QStringList& names)
 {
     for (const SessionManager& manager : sessionManagers()) {
         const QString service = QString::fromLatin1(manager.service);
-        if (!runningNames.contains(service))
+        if (!names.contains(service))
             continue;
         QDBusMessage message = QDBusMessage::createMethodCall(service, QString::fromLatin1(manager.path),
             QString::fromLatin1(manager.interface), QString::fromLatin1(manager.method));
         message.setArguments(manager.args);
         warnIfRefused(m_session.asyncCall(message), this, service + QStringLiteral(" logout refused"));
-        return;
+        return true;
     }
-    terminateSession();
+    return false;
 }
 
 void LogindSessionControl::terminateSession()

@@ -4,9 +4,15 @@
 #include <QDir>
 #include <QFileInfo>
 
+// Read from the kernel, as Qt does, so that the answer is there before the
+// application object is: the single-instance lock needs the event folder
+// first.
 QString programFolder()
 {
-    return QCoreApplication::applicationDirPath();
+    const QString exe = QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath();
+    if (!exe.isEmpty())
+        return QFileInfo(exe).absolutePath();
+    return QCoreApplication::instance() ? QCoreApplication::applicationDirPath() : QString();
 }
 
 QString installedHelpPage()

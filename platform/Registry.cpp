@@ -49,7 +49,9 @@ bool Registry::createKey(const QString& path)
     m_hive.refresh();
     if (m_hive.keyExists(path) || m_hive.createKey(path))
         return true;
-    return fail(QStringLiteral("Failed to create key %1").arg(path));
+    // The user learns which file could not be written, and why.
+    const QString why = m_hive.errorString();
+    return fail(QStringLiteral("Failed to create key %1").arg(path) + (why.isEmpty() ? QString() : QStringLiteral("\n\n") + why));
 }
 
 bool Registry::closeKey()

@@ -24,4 +24,7 @@ public:
     // Changes the value in memory; flush() makes the changes durable.
     virtual bool setValue(const QString& key, const QString& name, const RegistryValue& value) = 0;
     virtual bool flush() = 0;
+    // Why the last write failed, naming the file and the system's reason;
+    // empty when the store has nothing to say.
+    virtual QString errorString() const { return {}; }
 };

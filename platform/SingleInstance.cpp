@@ -4,46 +4,32 @@
 
 #include <QDir>
 #include <QFile>
-#include <QStandardPaths>
-#include <QStringList>
+#include <QFileInfo>
 
 #include <cerrno>
 #include <fcntl.h>
 #include <sys/file.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// Why a folder may not hold our lock; empty when it may. A folder that
-// someone else owns or may write could hold a lock file of theirs and keep
-// the program from starting.
-QString unfitness(const QString& folder)
-{
-    struct stat st {};
-    if (::lstat(QFile::encodeName(folder).constData(), &st) != 0)
-        return QStringLiteral("%1: %2").arg(folder, qt_error_string(errno));
-    if (!S_ISDIR(st.st_mode))
-        return QStringLiteral("%1 is not a folder").arg(folder);
-    if (st.st_uid != ::getuid())
-        return QStringLiteral("%1 belongs to another user").arg(folder);
-    if ((st.st_mode & 077) != 0)
-        return QStringLiteral("%1 is open to other users").arg(folder);
-    return {};
-}
+constexpr qint64 kMaxNote = 256;
 
-// Beside the help pages the program caches ($XDG_CACHE_HOME/kalvex).
-QString cacheFolder()
+// Opens the lock file without following a link in its place: a link there
+// could make us create or lock a file elsewhere.
+int openLock(const QString& path)
 {
-    const QString base = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
-    return base.isEmpty() ? QString() : base + QStringLiteral("/kalvex/lock");
+    return ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
 }
 
 } // namespace
 
-SingleInstance::SingleInstance(const QString& name)
-    : m_name(name)
+SingleInstance::SingleInstance(const QStringList& files)
 {
+    for (const QString& file : files) {
+        if (!file.isEmpty())
+            m_files.append(file);
+    }
 }
 
 SingleInstance::~SingleInstance()
@@ -51,83 +37,80 @@ SingleInstance::~SingleInstance()
     release();
 }
 
-QString SingleInstance::chooseLockFolder(const QByteArray& runtimeDir, const QString& sharedRoot,
-    const QString& cacheFolder, QStringList* why)
+QString SingleInstance::lockPathFor(const QString& file)
 {
-    const auto passOver = [why](const QString& reason) {
-        if (why)
-            why->append(reason);
-    };
-    if (!runtimeDir.isEmpty()) {
-        const QString runtime = QFile::decodeName(runtimeDir);
-        const QString reason = unfitness(runtime);
-        if (reason.isEmpty())
-            return runtime;
-        passOver(QStringLiteral("XDG_RUNTIME_DIR not used: ") + reason);
-    }
-    const QString shared = sharedRoot + QStringLiteral("/kalvex-") + QString::number(::getuid());
-    // Failures show in unfitness(), which says why the folder is unusable.
-    SafeFile::makePrivateFolders(shared);
-    const QString reason = unfitness(shared);
-    if (reason.isEmpty())
-        return shared;
-    passOver(reason);
-    if (cacheFolder.isEmpty())
-        return {};
-    SafeFile::makePrivateFolders(cacheFolder);
-    const QString cacheReason = unfitness(cacheFolder);
-    if (cacheReason.isEmpty())
-        return cacheFolder;
-    passOver(cacheReason);
-    return {};
-}
-
-QString SingleInstance::lockFolder()
-{
-    QStringList why;
-    const QString folder = chooseLockFolder(qgetenv("XDG_RUNTIME_DIR"), QStringLiteral("/tmp"), cacheFolder(), &why);
-    if (!why.isEmpty()) {
-        qWarning("Kalvex!: %s; %s", qPrintable(why.join(QStringLiteral("; "))),
-            folder.isEmpty() ? "no folder for the lock file" : qPrintable(QStringLiteral("locking in ") + folder));
-    }
-    return folder;
-}
-
-QString SingleInstance::lockPath() const
-{
-    const QString folder = lockFolder();
-    return folder.isEmpty() ? QString() : folder + QLatin1Char('/') + m_name + QStringLiteral(".lock");
+    // A file that is a link is guarded where its target lies; a folder that
+    // is a link, where the folder really is.
+    const QFileInfo info(file);
+    const QString real = info.exists() ? info.canonicalFilePath() : QString();
+    const QFileInfo target(real.isEmpty() ? file : real);
+    const QString folder = QFileInfo(target.absolutePath()).canonicalFilePath();
+    return (folder.isEmpty() ? target.absolutePath() : folder) + QLatin1Char('/') + target.fileName()
+        + QStringLiteral(".lock");
 }
 
 SingleInstance::Outcome SingleInstance::acquire()
 {
-    if (m_fd >= 0)
+    if (m_held)
         return Outcome::Acquired;
-    const QString path = lockPath();
-    if (path.isEmpty()) {
-        m_error = QStringLiteral("no private folder for the lock file");
-        return Outcome::Failed;
+    m_problems.clear();
+    for (const QString& file : m_files) {
+        QString error;
+        if (!SafeFile::makePrivateFolders(QFileInfo(file).absolutePath(), &error)) {
+            m_problems.append(error);
+            continue;
+        }
+        const QString path = lockPathFor(file);
+        const int fd = openLock(path);
+        if (fd < 0) {
+            m_problems.append(QStringLiteral("cannot open the lock file %1: %2").arg(path, qt_error_string(errno)));
+            continue;
+        }
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            const bool held = errno == EWOULDBLOCK;
+            if (!held)
+                m_problems.append(QStringLiteral("cannot lock %1: %2").arg(path, qt_error_string(errno)));
+            ::close(fd);
+            if (held) {
+                release();
+                return Outcome::HeldByAnother;
+            }
+            continue;
+        }
+        m_fds.push_back(fd);
     }
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
-        m_error = QStringLiteral("cannot open the lock file %1: %2").arg(path, qt_error_string(errno));
-        return Outcome::Failed;
-    }
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        const bool held = errno == EWOULDBLOCK;
-        m_error = QStringLiteral("cannot lock %1: %2").arg(path, qt_error_string(errno));
-        ::close(fd);
-        return held ? Outcome::HeldByAnother : Outcome::Failed;
-    }
-    m_fd = fd;
+    // A note left by an earlier copy names nobody now.
+    if (!m_fds.empty() && ::ftruncate(m_fds.front(), 0) != 0)
+        m_problems.append(QStringLiteral("cannot clear %1: %2").arg(lockPathFor(m_files.front()), qt_error_string(errno)));
+    m_held = true;
     return Outcome::Acquired;
 }
 
 void SingleInstance::release()
 {
-    if (m_fd < 0)
-        return;
-    ::flock(m_fd, LOCK_UN);
-    ::close(m_fd);
-    m_fd = -1;
+    for (const int fd : m_fds) {
+        ::flock(fd, LOCK_UN);
+        ::close(fd);
+    }
+    m_fds.clear();
+    m_held = false;
+}
+
+bool SingleInstance::writeNote(const QByteArray& note)
+{
+    if (m_fds.empty() || note.size() > kMaxNote)
+        return false;
+    const int fd = m_fds.front();
+    return ::ftruncate(fd, 0) == 0 && ::pwrite(fd, note.constData(), size_t(note.size()), 0) == note.size();
+}
+
+QByteArray SingleInstance::readNote(const QString& file)
+{
+    const int fd = ::open(QFile::encodeName(lockPathFor(file)).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return {};
+    QByteArray note(kMaxNote, '\0');
+    const ssize_t n = ::pread(fd, note.data(), size_t(note.size()), 0);
+    ::close(fd);
+    return n > 0 ? note.left(n).trimmed() : QByteArray();
 }

@@ -2,45 +2,55 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
-// Keeps a second copy of the program from running: an exclusive flock on a
-// lock file named after the lock. The kernel drops the lock with the process,
+#include <vector>
+
+// Keeps two copies of the program from using the same files: an exclusive
+// flock on a lock file beside each file a copy uses (the settings hive, the
+// event file), in the folder where that file really lies. Copies that reach
+// one file by different routes (another XDG_RUNTIME_DIR, a linked folder, a
+// login through su or ssh) meet at the same lock; copies with files of
+// their own run side by side. The kernel drops the locks with the process,
 // so a crashed copy never blocks the next start.
 class SingleInstance {
 public:
     enum class Outcome {
         Acquired,
-        HeldByAnother, // another copy runs: leave quietly
-        Failed, // no lock file could be made; errorString() says why
+        HeldByAnother, // another copy uses one of the files: leave quietly
     };
 
-    explicit SingleInstance(const QString& name);
+    // files: the paths of the files this copy will use; an empty path is
+    // left out.
+    explicit SingleInstance(const QStringList& files);
     ~SingleInstance();
 
     SingleInstance(const SingleInstance&) = delete;
     SingleInstance& operator=(const SingleInstance&) = delete;
 
+    // Takes every lock or none. A lock file that cannot be made (its folder
+    // cannot be made or written) does not stop the start: the file beside
+    // it cannot be used either, and that is reported where it is used.
+    // problems() says which and why.
     Outcome acquire();
-    // True only when this copy holds the lock and may run.
     bool tryAcquire() { return acquire() == Outcome::Acquired; }
     void release();
-    bool isHeld() const { return m_fd >= 0; }
-    QString errorString() const { return m_error; }
+    bool isHeld() const { return m_held; }
+    QStringList problems() const { return m_problems; }
 
-    // $XDG_RUNTIME_DIR, else /tmp/kalvex-UID, else a folder under the
-    // user's cache folder; each only if it is a folder of this user's, not a
-    // link, and closed to others. Why a shared folder was passed over goes
-    // to standard error; empty when there is no usable folder at all.
-    static QString lockFolder();
-    // The same choice among given places, for tests: sharedRoot stands for
-    // /tmp and cacheFolder for $XDG_CACHE_HOME/kalvex. Reasons for passing a
-    // place over are added to why.
-    static QString chooseLockFolder(const QByteArray& runtimeDir, const QString& sharedRoot,
-        const QString& cacheFolder, QStringList* why);
-    QString lockPath() const;
+    // "<folder the file really lies in>/<its name>.lock"; the folder is not
+    // made.
+    static QString lockPathFor(const QString& file);
+
+    // A short note for a later copy in the first lock file: where to reach
+    // the running copy. Only while held.
+    bool writeNote(const QByteArray& note);
+    // The note of the copy holding the lock of file; empty when none.
+    static QByteArray readNote(const QString& file);
 
 private:
-    QString m_name;
-    int m_fd = -1;
-    QString m_error;
+    QStringList m_files;
+    std::vector<int> m_fds;
+    QStringList m_problems;
+    bool m_held = false;
 };

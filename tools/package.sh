@@ -52,6 +52,28 @@ echo "== unpacked program =="
 unpacked=$(mktemp -d)
 trap 'rm -rf "$unpacked"' EXIT
 dpkg-deb -x "$deb" "$unpacked"
+
+# What hardening-check looks for, read from the binary itself: a
+# position-independent executable, relocations read-only and bound at start
+# (RELRO and BIND_NOW), the stack protector's and the fortified calls'
+# symbols. Fortified calls appear only where the program makes such calls,
+# so each program names whether it must have them.
+check_hardening() {
+  local bin=$1 fortify=$2 dynamic symbols
+  dynamic=$(readelf --wide --dynamic "$bin")
+  symbols=$(readelf --wide --dyn-syms "$bin")
+  readelf --wide --file-header "$bin" | grep -q 'Type: *DYN' || { echo "package.sh: $bin is not position-independent" >&2; exit 1; }
+  grep -q 'FLAGS_1.*PIE' <<<"$dynamic" || { echo "package.sh: $bin is not a PIE" >&2; exit 1; }
+  readelf --wide --program-headers "$bin" | grep -q GNU_RELRO || { echo "package.sh: $bin has no RELRO" >&2; exit 1; }
+  grep -Eq 'BIND_NOW|FLAGS_1.* NOW' <<<"$dynamic" || { echo "package.sh: $bin is not linked with -z now" >&2; exit 1; }
+  grep -q '__stack_chk_fail' <<<"$symbols" || { echo "package.sh: $bin has no stack protector" >&2; exit 1; }
+  if [ "$fortify" = fortify ] && ! grep -Eq '__[a-z_]+_chk@' <<<"$symbols"; then
+    echo "package.sh: $bin has no fortified calls" >&2; exit 1
+  fi
+  echo "$bin: PIE, RELRO, BIND_NOW, stack protector${fortify:+, fortified calls}"
+}
+check_hardening "$unpacked/usr/bin/kalvex" fortify
+check_hardening "$unpacked/usr/bin/kvxdat" fortify
 version=$(QT_QPA_PLATFORM=offscreen "$unpacked/usr/bin/kalvex" --version)
 echo "$version"
 [[ $version == "Kalvex! "* ]] || { echo "package.sh: the unpacked program did not answer --version" >&2; exit 1; }

@@ -1,14 +1,17 @@
 #!/bin/bash
 # A real X server with a notification area, for benchmarks that need one:
 # Xvfb on a free display (-displayfd) and trayer as the XEmbed system tray.
-#   tools/xvfb-tray.sh start DIR [WIDTHxHEIGHT]
+#   tools/xvfb-tray.sh start DIR [WIDTHxHEIGHT] [notray]
 #                                  # prints the display (also in DIR/display);
-#                                  # the screen is 1024x768 unless given
+#                                  # the screen is 1024x768 unless given;
+#                                  # notray: the display alone
+#   tools/xvfb-tray.sh tray DIR    # starts the notification area later
 #   tools/xvfb-tray.sh stop DIR    # ends both by the PIDs recorded in DIR
 set -euo pipefail
 cmd=${1:?usage: xvfb-tray.sh start|stop DIR}
 dir=${2:?usage: xvfb-tray.sh start|stop DIR}
 screen=${3:-1024x768}
+tray=${4:-tray}
 mkdir -p "$dir"
 
 stop() {
@@ -28,6 +31,17 @@ start() {
   [ -s "$dir/display.fd" ] || { echo "Xvfb did not start" >&2; stop; return 1; }
   export DISPLAY=":$(head -1 "$dir/display.fd")"
   for _ in $(seq 100); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.05; done
+  echo "$DISPLAY" >"$dir/display"
+  if [ "$tray" = notray ]; then
+    echo "$DISPLAY"
+    return 0
+  fi
+  start_tray || { stop; return 1; }
+  echo "$DISPLAY"
+}
+
+start_tray() {
+  export DISPLAY=${DISPLAY:-$(cat "$dir/display")}
   local try
   for try in 1 2 3; do
     trayer --edge top --align right --widthtype pixel --width 200 \
@@ -35,8 +49,6 @@ start() {
     echo $! >"$dir/trayer.pid"
     for _ in $(seq 100); do
       if xdotool search --class trayer >/dev/null 2>&1; then
-        echo "$DISPLAY" >"$dir/display"
-        echo "$DISPLAY"
         return 0
       fi
       kill -0 "$(cat "$dir/trayer.pid")" 2>/dev/null || break
@@ -45,12 +57,12 @@ start() {
     kill "$(cat "$dir/trayer.pid")" 2>/dev/null || true
     echo "trayer attempt $try failed" >&2
   done
-  stop
   return 1
 }
 
 case $cmd in
   start) start ;;
+  tray) start_tray ;;
   stop) stop ;;
-  *) echo "usage: xvfb-tray.sh start|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: xvfb-tray.sh start|tray|stop DIR" >&2; exit 2 ;;
 esac

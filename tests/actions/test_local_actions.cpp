@@ -76,6 +76,8 @@ protected:
         make(home + QStringLiteral("/no permission"), false);
         QFile::setPermissions(home + QStringLiteral("/no permission"), {});
         makeSocket(home + QStringLiteral("/sock"));
+        make(home + QStringLiteral("/-rec"), true);
+        QFile::link(home + QStringLiteral("/script.sh"), home + QStringLiteral("/rec-link"));
     }
 
     static void make(const QString& path, bool executable)
@@ -134,6 +136,13 @@ TEST_F(LaunchPlanTest, ProgramsStartWithTheirWordsEverythingElseOpens)
         {"missing bare name", "-rf", "", {}},
         {"newline in name", "notes.txt\n", "", {}},
         {"256 characters", QString(256, QLatin1Char('a')), "", {}},
+        {"bare name of a program in home", "script.sh", "-v", {Kind::Program, home + "/script.sh", {"-v"}}},
+        {"bare name of a link to a program in home", "rec-link", "", {Kind::Program, home + "/rec-link", {}}},
+        {"bare name with a dash, program in home", "-rec", "", {Kind::Program, home + "/-rec", {}}},
+        {"tilde for home", "~/script.sh", "", {Kind::Program, home + "/script.sh", {}}},
+        {"tilde alone", "~", "", {Kind::Document, home, {}}},
+        {"tilde inside stays", "sub/~/x", "", {}},
+        {"blanks around", " \t~/notes.txt  ", "", {Kind::Document, home + "/notes.txt", {}}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(plan(c.target, c.param), c.expected) << c.name;
@@ -175,6 +184,36 @@ TEST(UrlActionTest, HandsOverOnlyAnAddressABrowserCanTake)
             c.opened ? QList<FakeShell::Call>{{"url", c.url, {}}} : QList<FakeShell::Call>{};
         EXPECT_EQ(shell.calls(), expected) << c.name;
     }
+}
+
+// What reaches the browser: an address without a scheme is a web address,
+// unless a file of that name exists.
+TEST(UrlActionTest, AnAddressWithoutASchemeIsTakenAsHttps)
+{
+    QTemporaryDir home;
+    QFile page(home.filePath(QStringLiteral("page.html")));
+    ASSERT_TRUE(page.open(QIODevice::WriteOnly));
+    page.close();
+    const struct {
+        const char* name;
+        QString target;
+        QString sent;
+    } cases[] = {
+        {"web address with a scheme", "http://example.org/x", "http://example.org/x"},
+        {"other schemes", "mailto:a@example.org", "mailto:a@example.org"},
+        {"no scheme", "www.example.org/x", "https://www.example.org/x"},
+        {"host and port", "localhost:8080/x", "https://localhost:8080/x"},
+        {"existing file, relative to home", "page.html", "page.html"},
+        {"existing file, absolute", home.filePath("page.html"), home.filePath("page.html")},
+        {"missing file", "gone.html", "https://gone.html"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(UrlAction::address(c.target, home.path()), c.sent) << c.name;
+
+    FakeShell shell;
+    shell.browser = true;
+    UrlAction(shell).run(QStringLiteral("www.example.org/x"));
+    EXPECT_EQ(shell.calls(), (QList<FakeShell::Call>{{"url", "https://www.example.org/x", {}}}));
 }
 
 // Each kind of shutdown, with the call that reaches logind (on a private

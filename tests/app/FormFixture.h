@@ -3,6 +3,7 @@
 // The main window built in-process, with a hive in memory, fake time and
 // sound, and temporary program and help folders.
 #include "app/KvxServices.h"
+#include "app/KvxTrayIcon.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
 #include "platform/FakeDialUp.h"
@@ -79,6 +80,10 @@ public:
 
 class FormTest : public ::testing::Test {
 protected:
+    // The main window finds a notification area unless a test says not.
+    FormTest() { KvxTrayIcon::setTrayAvailableForTests(true); }
+    ~FormTest() override { KvxTrayIcon::setTrayAvailableForTests(std::nullopt); }
+
     static void SetUpTestSuite()
     {
         ensureTestApplication<QApplication>();
@@ -89,7 +94,7 @@ protected:
     KvxServices services()
     {
         return KvxServices{time, hive, messages, sound, clockSetter, dialUp, shell, session, folder.path(),
-            helpFolder.path(), QString()};
+            helpFolder.path(), QString(), folder.path() + QStringLiteral("/autostart")};
     }
     std::optional<qint32> storedInteger(const QString& name)
     {

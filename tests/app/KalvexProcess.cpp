@@ -37,15 +37,19 @@ KalvexProcess::~KalvexProcess()
     }
 }
 
-QProcess* KalvexProcess::start(const QProcessEnvironment& extra)
+QProcess* KalvexProcess::start(const QProcessEnvironment& extra, const QStringList& unset)
 {
     auto process = std::make_unique<QProcess>();
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     // The offscreen platform unless the test brings a display of its own.
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& name : {QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("XDG_RUNTIME_DIR")}) {
+        if (!extra.contains(name))
+            env.insert(name, name == QStringLiteral("XDG_CONFIG_HOME") ? configHome() : runtimeDir());
+    }
     env.insert(extra);
-    env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome());
-    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtimeDir());
+    for (const QString& name : unset)
+        env.remove(name);
     process->setProcessEnvironment(env);
     process->setProgram(programFolder() + QStringLiteral("/kalvex"));
     process->setProcessChannelMode(QProcess::SeparateChannels);

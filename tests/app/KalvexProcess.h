@@ -4,6 +4,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <functional>
@@ -30,8 +31,9 @@ public:
     QString eventFile() const { return programFolder() + QStringLiteral("/kalvex.dat"); }
 
     // Starts one copy; several may run at once (for the single-instance test).
-    // extra adds to or overrides the environment.
-    QProcess* start(const QProcessEnvironment& extra = QProcessEnvironment());
+    // extra adds to or overrides the environment (the settings and runtime
+    // folders too); the names in unset are taken out of it.
+    QProcess* start(const QProcessEnvironment& extra = QProcessEnvironment(), const QStringList& unset = {});
     // Waits (bounded) until cond() holds, running the event loop meanwhile.
     static bool waitFor(const std::function<bool()>& cond, int timeoutMs = 15000);
 

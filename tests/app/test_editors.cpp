@@ -112,6 +112,35 @@ TEST_F(EditorsTest, OkSavesSettingsThenEventsThenClockSettings)
     EXPECT_EQ(storedInteger(QStringLiteral("EvNum")), 2);
 }
 
+// "Start with the desktop session" shows the user's autostart file when the
+// dialog opens; OK writes the change, Cancel writes nothing.
+TEST_F(EditorsTest, StartWithTheSessionShowsAndWritesTheUsersAutostartEntry)
+{
+    TkvxForm form(services());
+    const QString override = folder.filePath(QStringLiteral("autostart/org.kalvex.Kalvex.desktop"));
+    const auto run = [&form](bool tick, const char* button) {
+        bool shown = false;
+        answerNextModal([&](QWidget* dialog) {
+            auto* box = dialog->findChild<QCheckBox*>(QStringLiteral("cfgAutostartCheckBox"));
+            ASSERT_NE(box, nullptr);
+            shown = box->isChecked();
+            box->setChecked(tick);
+            click(dialog, button);
+        });
+        form.PropItemClick();
+        return shown;
+    };
+    EXPECT_TRUE(run(false, "cfgCancelButton"));
+    EXPECT_FALSE(QFile::exists(override));
+    EXPECT_TRUE(run(false, "cfgOkButton"));
+    EXPECT_TRUE(fileBytes(override).contains("\nHidden=true\n"));
+    EXPECT_FALSE(run(true, "cfgCancelButton"));
+    EXPECT_TRUE(QFile::exists(override));
+    EXPECT_FALSE(run(true, "cfgOkButton"));
+    EXPECT_FALSE(QFile::exists(override));
+    EXPECT_TRUE(run(true, "cfgOkButton"));
+}
+
 TEST_F(EditorsTest, AnEventDeletedWhileTheDialogIsOpenRefreshesItAndCancelBringsItBack)
 {
     writeEvents(folder.path(), {QStringLiteral("only")});

@@ -97,9 +97,11 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
     const struct {
         QString prefix;
         QByteArray exec;
+        QByteArray tryExec; // the autostart entry's: it is left alone once the program is removed
     } cases[] = {
-        {QStringLiteral("/usr/local"), "Exec=kalvex\n"},
-        {QStringLiteral("/opt/Kalvex Test"), "Exec=\"/opt/Kalvex Test/bin/kalvex\"\n"},
+        {QStringLiteral("/usr/local"), "Exec=kalvex\n", "TryExec=kalvex\n"},
+        {QStringLiteral("/opt/Kalvex Test"), "Exec=\"/opt/Kalvex Test/bin/kalvex\"\n",
+            "TryExec=/opt/Kalvex Test/bin/kalvex\n"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.prefix));
@@ -146,7 +148,8 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
             const ToolRun valid = runTool(QStringLiteral("desktop-file-validate"), {entry});
             EXPECT_TRUE(valid.finished && valid.exitCode == 0) << valid.out.constData() << valid.err.constData();
         }
-        EXPECT_TRUE(readAll(menuEntry).contains("Categories=Utility;Clock;Calendar;\n"));
+        EXPECT_TRUE(readAll(menuEntry).contains("Categories=Office;Calendar;\n"));
+        EXPECT_TRUE(readAll(autostartEntry).contains(c.tryExec)) << readAll(autostartEntry).constData();
         const ToolRun appstream = runTool(QStringLiteral("appstreamcli"), {QStringLiteral("validate"), QStringLiteral("--no-net"), metainfo});
         EXPECT_TRUE(appstream.finished && appstream.exitCode == 0) << appstream.out.constData() << appstream.err.constData();
 

@@ -115,6 +115,106 @@ TEST_F(ProgramTest, SecondCopyLeavesAtOnceAndTouchesNothing)
     ASSERT_TRUE(KalvexProcess::stop(third));
 }
 
+// The lock is one per set of files, whatever else differs between the
+// starts: the runtime folder (a start from a shell, su or ssh), or the
+// spelling of the settings folder.
+TEST_F(ProgramTest, ACopyForTheSameFilesNeverRunsBesideTheFirst)
+{
+    QTemporaryDir elsewhere;
+    ASSERT_TRUE(QFile::link(kvx.configHome(), elsewhere.filePath(QStringLiteral("config-link"))));
+    QProcessEnvironment otherRuntime;
+    otherRuntime.insert(QStringLiteral("XDG_RUNTIME_DIR"), elsewhere.path());
+    QProcessEnvironment linkedConfig;
+    linkedConfig.insert(QStringLiteral("XDG_CONFIG_HOME"), elsewhere.filePath(QStringLiteral("config-link")));
+    const struct {
+        const char* name;
+        QProcessEnvironment env;
+        QStringList unset;
+    } cases[] = {
+        {"another runtime folder", otherRuntime, {}},
+        {"no runtime folder", {}, {QStringLiteral("XDG_RUNTIME_DIR")}},
+        {"the settings folder through a link", linkedConfig, {}},
+    };
+
+    QProcess* first = kvx.start();
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }))
+        << first->readAllStandardError().constData();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcess* second = kvx.start(c.env, c.unset);
+        ASSERT_TRUE(KalvexProcess::finishes(second, 10000));
+        EXPECT_EQ(second->exitCode(), 0);
+        EXPECT_TRUE(second->readAllStandardError().isEmpty());
+    }
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    // A copy with files of its own runs beside it, with the same runtime
+    // folder.
+    KalvexProcess other;
+    ASSERT_TRUE(other.isValid());
+    QProcessEnvironment sameRuntime;
+    sameRuntime.insert(QStringLiteral("XDG_RUNTIME_DIR"), kvx.runtimeDir());
+    QProcess* beside = other.start(sameRuntime);
+    EXPECT_FALSE(KalvexProcess::finishes(beside, 1500)) << beside->readAllStandardError().constData();
+    ASSERT_TRUE(KalvexProcess::stop(beside));
+    ASSERT_TRUE(KalvexProcess::stop(first));
+}
+
+// A second start asks the running copy, over the session bus, to open its
+// Properties dialog: the dialog's opening takes the snapshot kb.dat. It
+// reaches the copy of the same files even when another copy, with files of
+// its own, owns the program's bus name.
+TEST_F(ProgramTest, SecondStartOpensThePropertiesDialogOfTheRunningCopy)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
+    const QProcessEnvironment env = bus.environment(QProcessEnvironment());
+    const QString snapshot = kvx.programFolder() + QStringLiteral("/kb.dat");
+
+    KalvexProcess other;
+    ASSERT_TRUE(other.isValid());
+    QProcess* nameOwner = other.start(env);
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return bus.hasOwner(QStringLiteral("org.kalvex.Kalvex")); }))
+        << nameOwner->readAllStandardError().constData();
+    QProcess* first = kvx.start(env);
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+    // The copy is on the bus once it has noted where.
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return !readAll(kvx.hivePath() + QStringLiteral(".lock")).isEmpty(); }));
+    EXPECT_FALSE(QFile::exists(snapshot));
+
+    QProcess* second = kvx.start(env);
+    ASSERT_TRUE(KalvexProcess::finishes(second, 10000));
+    EXPECT_EQ(second->exitCode(), 0);
+    EXPECT_TRUE(second->readAllStandardError().isEmpty()) << second->readAllStandardError().constData();
+    EXPECT_TRUE(KalvexProcess::waitFor([&] { return QFile::exists(snapshot); })) << "the Properties dialog did not open";
+    EXPECT_FALSE(QFile::exists(other.programFolder() + QStringLiteral("/kb.dat"))) << "the wrong copy was asked";
+
+    EXPECT_EQ(first->state(), QProcess::Running);
+
+    ASSERT_TRUE(KalvexProcess::stop(first));
+    ASSERT_TRUE(KalvexProcess::stop(nameOwner));
+}
+
+// Without a sound server the program says so once, in its own words, and
+// not again on the next start.
+TEST_F(ProgramTest, NoSoundServerIsSaidOnceNotAtEveryStart)
+{
+    QTemporaryDir cache;
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
+    env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + cache.filePath(QStringLiteral("no-such-socket")));
+    QByteArray said[2];
+    for (QByteArray& err : said) {
+        QProcess* p = kvx.start(env);
+        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+        ASSERT_TRUE(KalvexProcess::stop(p));
+        err = p->readAllStandardError();
+        EXPECT_FALSE(err.contains("pa_context_connect")) << err.constData();
+    }
+    EXPECT_EQ(said[0].count("no sound server"), 1) << said[0].constData();
+    EXPECT_EQ(said[1].count("no sound server"), 0) << said[1].constData();
+}
+
 class SignalTest : public ProgramTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(SignalTest, EndsCleanlyAndWritesTheClockSettings)
@@ -202,6 +302,11 @@ TEST_F(ProgramTest, UncreatableKeyShowsTheErrorAndStillEndsWithZero)
         return err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!") || p->state() == QProcess::NotRunning;
     })) << err.constData();
     EXPECT_TRUE(err.contains("Failed to create key Software\\Tamberlin Software\\Kalvex!")) << err.constData();
+    // The box names the file and the system's reason.
+    EXPECT_TRUE(KalvexProcess::waitFor([&] {
+        err += p->readAllStandardError();
+        return err.contains(kvx.hivePath().toUtf8() + ": Cannot create folder " + kvx.configHome().toUtf8() + "/kalvex: not a folder");
+    })) << err.constData();
     EXPECT_EQ(p->state(), QProcess::Running) << "the error box waits for the user";
 
     ASSERT_TRUE(KalvexProcess::stop(p));

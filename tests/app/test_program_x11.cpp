@@ -3,11 +3,13 @@
 // an event fires while the user is typing in the Properties dialog.
 #include "tests/app/KalvexProcess.h"
 #include "tests/common/FakeTime.h"
+#include "tests/common/PrivateBus.h"
 #include "tests/common/XSession.h"
 
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -43,7 +45,7 @@ protected:
             GTEST_SKIP() << "Xvfb, trayer or xdotool is missing (tools/setup.sh installs them)";
         ASSERT_TRUE(QFile::exists(kFakeTimeLibrary)) << "tools/setup.sh installs faketime";
         ASSERT_TRUE(kvx.isValid());
-        ASSERT_TRUE(x.start(kScreen)) << x.error().toStdString();
+        ASSERT_TRUE(x.start(kScreen, m_tray)) << x.error().toStdString();
     }
 
     // The one window whose title matches, once it shows.
@@ -79,6 +81,7 @@ protected:
 
     XSession x;
     KalvexProcess kvx;
+    XSession::Tray m_tray = XSession::Tray::Now;
 };
 
 // The user opens the Properties dialog from the tray, selects Bravo and
@@ -136,6 +139,73 @@ TEST_F(ProgramUnderX, TextTypedWhileAnEventFiresLandsInTheSelectedEvent)
     KalvexProcess::waitFor([&] { return (names = eventNames(kvx.eventFile())).contains(QStringLiteral("Bravo one two")); });
     names.sort();
     EXPECT_EQ(names, (QStringList{QStringLiteral("Alpha"), QStringLiteral("Bravo one two"), QStringLiteral("Charlie")}));
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
+
+// A desktop whose notification area comes after the program (a panel that
+// starts later at login), or never.
+class ProgramBeforeTheTray : public ProgramUnderX {
+protected:
+    ProgramBeforeTheTray() { m_tray = XSession::Tray::Later; }
+
+    QProcessEnvironment programEnvironment() const
+    {
+        QProcessEnvironment env = x.environment();
+        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+        return env;
+    }
+    // The window that says the program runs without a tray: titled like
+    // the hidden clock, the only one of the two shown.
+    QString waitForNoTrayWindow() { return waitForWindow(QStringLiteral("^Kalvex!$")); }
+};
+
+// Without a tray the program shows its window; trayer started later gets
+// the icon, and the window goes.
+TEST_F(ProgramBeforeTheTray, AnXEmbedTrayThatComesLaterGetsTheIcon)
+{
+    QProcessEnvironment env = programEnvironment();
+    env.remove(QStringLiteral("DBUS_SESSION_BUS_ADDRESS")); // XEmbed only
+    QProcess* program = kvx.start(env);
+    ASSERT_FALSE(waitForNoTrayWindow().isEmpty()) << program->readAllStandardError().toStdString();
+
+    ASSERT_TRUE(x.startTray());
+    QElapsedTimer sinceTray;
+    sinceTray.start();
+    // Bounded well below the minute the program once waited between looks.
+    const QString icon = waitForTrayIcon();
+    ASSERT_FALSE(icon.isEmpty()) << program->readAllStandardError().toStdString();
+    RecordProperty("icon_after_tray_ms", int(sinceTray.elapsed()));
+    EXPECT_TRUE(KalvexProcess::waitFor([&] { return x.windows(QStringLiteral("^Kalvex!$")).isEmpty(); }))
+        << "the window without a tray stays";
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
+
+// A StatusNotifierWatcher that appears on the session bus, and registers
+// its host, gets the program's StatusNotifierItem.
+TEST_F(ProgramBeforeTheTray, AStatusNotifierWatcherThatComesLaterGetsTheItem)
+{
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
+    QProcess* program = kvx.start(bus.environment(programEnvironment()));
+    ASSERT_FALSE(waitForNoTrayWindow().isEmpty()) << program->readAllStandardError().toStdString();
+
+    const QString watcher = QStringLiteral("org.kde.StatusNotifierWatcher");
+    const QString path = QStringLiteral("/StatusNotifierWatcher");
+    ASSERT_TRUE(bus.startMock(watcher, path, watcher)) << qPrintable(bus.error());
+    ASSERT_TRUE(bus.addMethod(watcher, path, watcher, QStringLiteral("RegisterStatusNotifierItem"), QStringLiteral("s"),
+        QString(), QString())) << qPrintable(bus.error());
+    for (const char* name : {"IsStatusNotifierHostRegistered"})
+        ASSERT_TRUE(bus.addProperty(watcher, path, watcher, QLatin1String(name), true)) << qPrintable(bus.error());
+    ASSERT_TRUE(bus.addProperty(watcher, path, watcher, QStringLiteral("ProtocolVersion"), 0));
+    ASSERT_TRUE(bus.addProperty(watcher, path, watcher, QStringLiteral("RegisteredStatusNotifierItems"), QStringList()));
+    ASSERT_TRUE(bus.emitSignal(watcher, path, watcher, QStringLiteral("StatusNotifierHostRegistered"), QString(), {}));
+
+    const QList<PrivateBus::Call> registered =
+        bus.waitForCalls(watcher, path, QStringLiteral("RegisterStatusNotifierItem"), 1, 15000);
+    ASSERT_EQ(registered.size(), 1) << program->readAllStandardError().toStdString();
+    const QString item = registered.first().args.value(0).toString();
+    EXPECT_TRUE(bus.hasOwner(item)) << qPrintable(item) << " is no name on the bus";
+    EXPECT_TRUE(KalvexProcess::waitFor([&] { return x.windows(QStringLiteral("^Kalvex!$")).isEmpty(); }));
     EXPECT_TRUE(KalvexProcess::stop(program));
 }
 

@@ -2,18 +2,27 @@
 // every state, disabling and enabling, the clock item, help, exit, the
 // double click, and a desktop without a notification area.
 #include "app/BrowserHelpViewer.h"
+#include "app/KvxBusService.h"
 #include "app/KvxTrayIcon.h"
+#include "app/NoTrayWindow.h"
 #include "app/TkvxForm.h"
 #include "app/TrayPopupMenu.h"
+#include "app/TrayWatcher.h"
 #include "clock/ClockPopupMenu.h"
 #include "tests/app/FormFixture.h"
+#include "tests/common/PrivateBus.h"
 #include "tests/common/UrlRecorder.h"
+#include "tests/common/WaitUntil.h"
 
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QTemporaryDir>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
 #include <QFile>
+#include <QLabel>
+#include <QPushButton>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTimer>
@@ -254,44 +263,108 @@ private:
     QtMessageHandler m_previous = nullptr;
 };
 
-TEST_F(TrayTest, WithoutANotificationAreaTheProgramWaitsForOneAndSaysSoOnce)
+TEST_F(TrayTest, WithoutANotificationAreaTheProgramShowsAWindowAndWaitsForOne)
 {
     KvxTrayIcon::setTrayAvailableForTests(false);
     WarningLog log;
     TkvxForm form(services());
     EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
-    EXPECT_FALSE(form.KvxTrayIcon->isVisible());
-    auto* wait = form.findChild<QTimer*>(QStringLiteral("KvxTrayWait"));
-    ASSERT_NE(wait, nullptr);
-    ASSERT_TRUE(wait->isActive());
+    EXPECT_EQ(form.KvxTrayIcon, nullptr);
+    ASSERT_NE(form.kvxNoTrayForm, nullptr);
+    NoTrayWindow* window = form.kvxNoTrayForm;
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->noTrayLabel->text().contains(QStringLiteral("gnome-shell-extension-appindicator")));
 
-    // Still none at the next look: nothing changes, nothing more is said.
-    const ::KvxTrayIcon* first = form.KvxTrayIcon;
-    QSignalSpy looked(wait, &QTimer::timeout);
-    wait->start(0);
-    ASSERT_TRUE(looked.wait(2000));
-    EXPECT_EQ(form.KvxTrayIcon, first);
-    EXPECT_TRUE(wait->isActive());
+    // A tray that is still not there changes nothing and says nothing more.
+    emit form.kvxTrayWatcher->trayAppeared();
+    EXPECT_EQ(form.KvxTrayIcon, nullptr);
+    EXPECT_TRUE(window->isVisible());
     EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
 
     form.DisItemClick(); // the state changes while waiting
     KvxTrayIcon::setTrayAvailableForTests(true);
-    wait->start(0);
-    for (int i = 0; i < 50 && form.KvxTrayIcon == first; ++i)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    ASSERT_NE(form.KvxTrayIcon, first);
+    emit form.kvxTrayWatcher->trayAppeared();
+    ASSERT_NE(form.KvxTrayIcon, nullptr);
     EXPECT_TRUE(form.KvxTrayIcon->isVisible());
-    EXPECT_FALSE(wait->isActive());
     EXPECT_EQ(form.KvxTrayIcon->objectName(), QStringLiteral("KvxTrayIcon"));
     EXPECT_EQ(form.KvxTrayIcon->contextMenu(), form.TrayPopupMenu);
     EXPECT_EQ(form.KvxTrayIcon->toolTip(), QStringLiteral("Kalvex! (disabled)"));
-    EXPECT_EQ(log.count(QStringLiteral("no notification area")), 1);
+    EXPECT_TRUE(form.kvxNoTrayForm.isNull() || !form.kvxNoTrayForm->isVisible()) << "the window goes with the tray's coming";
+
+    // A tray announced again (a panel restarted) keeps the icon that is in
+    // one.
+    const ::KvxTrayIcon* entered = form.KvxTrayIcon;
+    emit form.kvxTrayWatcher->trayAppeared();
+    EXPECT_EQ(form.KvxTrayIcon, entered);
 
     // The fresh icon answers a double click like the first one.
     QSignalSpy properties(form.TrayPopupMenu->PropItem, &QAction::triggered);
     answerNextModal([](QWidget* dialog) { dialog->close(); });
     emit form.KvxTrayIcon->activated(QSystemTrayIcon::DoubleClick);
     EXPECT_EQ(properties.count(), 1);
+}
+
+TEST_F(TrayTest, TheWindowWithoutATrayOpensPropertiesAndExits)
+{
+    KvxTrayIcon::setTrayAvailableForTests(false);
+    TkvxForm form(services());
+    ASSERT_NE(form.kvxNoTrayForm, nullptr);
+    QString opened;
+    answerNextModal([&opened](QWidget* dialog) {
+        opened = dialog->objectName();
+        dialog->close();
+    });
+    form.kvxNoTrayForm->noTrayPropButton->click();
+    EXPECT_EQ(opened, QStringLiteral("cfgForm"));
+    EXPECT_TRUE(form.TrayPopupMenu->PropItem->isEnabled());
+
+    QTimer::singleShot(0, form.kvxNoTrayForm->noTrayExitButton, &QPushButton::click);
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    EXPECT_EQ(QApplication::exec(), 0);
+}
+
+// A second start reaches the running copy over the session bus; the call
+// is answered at once, and the dialog opens afterwards. Asked again while
+// an editor is open, the copy opens nothing more.
+TEST_F(TrayTest, ShowPropertiesOverTheBusOpensTheDialogOnce)
+{
+    KvxTrayIcon::setTrayAvailableForTests(true);
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
+    TkvxForm form(services());
+    KvxBusService service(bus.newConnection(), [&form] { form.showPropertiesOnRequest(); });
+    ASSERT_TRUE(service.isRegistered());
+    ASSERT_TRUE(bus.hasOwner(KvxBusService::kName));
+
+    // Asked from this very thread: the call must not wait for its answer
+    // while the answer waits for this thread's event loop.
+    const QDBusConnection caller = bus.newConnection();
+    const auto ask = [&caller, &service] {
+        return caller.asyncCall(QDBusMessage::createMethodCall(
+            service.uniqueName(), KvxBusService::kPath, KvxBusService::kInterface, QStringLiteral("ShowProperties")));
+    };
+    QStringList modals;
+    bool answeredAgain = false;
+    answerNextModal([&](QWidget* dialog) {
+        modals.append(dialog->objectName());
+        QDBusPendingCall again = ask();
+        answeredAgain = waitUntil([&again] { return again.isFinished(); }, 5000) && !again.isError();
+        QCoreApplication::processEvents();
+        if (QApplication::activeModalWidget() != dialog)
+            modals.append(QApplication::activeModalWidget()->objectName());
+        dialog->close();
+    });
+    QDBusPendingCall first = ask();
+    ASSERT_TRUE(waitUntil([&] { return !modals.isEmpty() && form.TrayPopupMenu->PropItem->isEnabled(); }, 10000));
+    EXPECT_TRUE(first.isFinished() && !first.isError());
+    EXPECT_TRUE(answeredAgain);
+    EXPECT_EQ(modals, QStringList{QStringLiteral("cfgForm")});
+
+    // Nobody at the other end: the second start learns so and leaves.
+    EXPECT_FALSE(KvxBusService::askToShowProperties(bus.newConnection(), QStringLiteral("org.kalvex.Nobody")));
 }
 
 TEST_F(TrayTest, WithANotificationAreaTheIconEntersItAtOnce)

@@ -8,10 +8,13 @@
 #include <QDBusMetaType>
 #include <QDBusVariant>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QThread>
 #include <QUuid>
+
+#include <csignal>
 
 namespace {
 
@@ -45,13 +48,14 @@ namespace {
 const QString kMockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString kPython = QStringLiteral("/usr/bin/python3"); // Debian's, which has dbusmock
 
-// A bus of our own: no service folders, so nothing is started on demand, and
-// anything may be sent and owned.
+// A bus of our own: anything may be sent and owned, and only the services
+// that a test puts into its service folder are started on demand.
 const char kConfig[] = R"(<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
  "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
 <busconfig>
   <type>session</type>
   <listen>unix:path=%1</listen>
+  <servicedir>%2</servicedir>
   <auth>EXTERNAL</auth>
   <policy context="default">
     <allow send_destination="*" eavesdrop="true"/>
@@ -84,6 +88,14 @@ PrivateBus::PrivateBus()
 
 PrivateBus::~PrivateBus()
 {
+    // What the bus started on demand is not ours to wait for: it is told
+    // to go by its process id.
+    for (const QString& name : m_activatable) {
+        QDBusConnectionInterface* bus = connection().interface();
+        const uint pid = bus ? bus->servicePid(name).value() : 0;
+        if (pid > 0)
+            ::kill(pid_t(pid), SIGTERM);
+    }
     QDBusConnection::disconnectFromBus(m_connectionName);
     for (auto& mock : m_mocks)
         stopProcess(*mock);
@@ -100,7 +112,8 @@ bool PrivateBus::startDaemon()
         m_error = QStringLiteral("cannot write ") + configPath;
         return false;
     }
-    config.write(QString::fromLatin1(kConfig).arg(socket).toUtf8());
+    QDir(m_dir.path()).mkpath(QStringLiteral("services"));
+    config.write(QString::fromLatin1(kConfig).arg(socket, servicesFolder()).toUtf8());
     config.close();
 
     m_daemon = std::make_unique<QProcess>();
@@ -278,4 +291,51 @@ QList<PrivateBus::Call> PrivateBus::waitForCalls(
         },
         timeoutMs);
     return matching;
+}
+
+QString PrivateBus::servicesFolder() const
+{
+    return m_dir.path() + QStringLiteral("/services");
+}
+
+// A dbusmock template of the test's own, loaded by the process the bus
+// starts: the name, the object and its methods, each recording its calls.
+bool PrivateBus::addActivatableMock(
+    const QString& busName, const QString& path, const QString& interface, const QList<QPair<QString, QString>>& methods)
+{
+    const QString stem = QString(busName).replace(QLatin1Char('.'), QLatin1Char('_'));
+    const QString templatePath = m_dir.path() + QLatin1Char('/') + stem + QStringLiteral(".py");
+    QString code = QStringLiteral("BUS_NAME = '%1'\nMAIN_OBJ = '%2'\nMAIN_IFACE = '%3'\nSYSTEM_BUS = False\n"
+                                  "def load(mock, parameters):\n    pass\n")
+                       .arg(busName, path, interface);
+    for (const auto& [method, inSig] : methods)
+        code += QStringLiteral("    mock.AddMethod(MAIN_IFACE, '%1', '%2', '', '')\n").arg(method, inSig);
+    const QString service = QStringLiteral("[D-BUS Service]\nName=%1\nExec=/usr/bin/env DBUS_SESSION_BUS_ADDRESS=%2 "
+                                           "%3 -m dbusmock --session --template %4\n")
+                                .arg(busName, m_address, kPython, templatePath);
+    QFile py(templatePath);
+    QFile entry(servicesFolder() + QLatin1Char('/') + busName + QStringLiteral(".service"));
+    if (!py.open(QIODevice::WriteOnly) || py.write(code.toUtf8()) < 0 || !entry.open(QIODevice::WriteOnly)
+        || entry.write(service.toUtf8()) < 0) {
+        m_error = QStringLiteral("cannot write the service files for ") + busName;
+        return false;
+    }
+    py.close();
+    entry.close();
+    m_activatable.append(busName);
+    // The daemon reads its service folder again when told to.
+    const QDBusMessage reply = connection().call(QDBusMessage::createMethodCall(QStringLiteral("org.freedesktop.DBus"),
+        QStringLiteral("/org/freedesktop/DBus"), QStringLiteral("org.freedesktop.DBus"), QStringLiteral("ReloadConfig")),
+        QDBus::Block, 10000);
+    if (reply.type() == QDBusMessage::ErrorMessage) {
+        m_error = QStringLiteral("ReloadConfig: ") + reply.errorMessage();
+        return false;
+    }
+    return true;
+}
+
+bool PrivateBus::addProperty(const QString& busName, const QString& path, const QString& interface,
+    const QString& name, const QVariant& value)
+{
+    return callMock(busName, path, QStringLiteral("AddProperty"), {interface, name, QVariant::fromValue(QDBusVariant(value))});
 }

@@ -2,6 +2,8 @@
 
 #include <QDBusConnection>
 #include <QList>
+#include <QPair>
+#include <QStringList>
 #include <QProcessEnvironment>
 #include <QString>
 #include <QTemporaryDir>
@@ -79,8 +81,19 @@ public:
 
     bool hasOwner(const QString& busName) const;
 
+    // Puts a service into the bus's service folder: the first call to
+    // busName starts a mock there with one object at path whose interface
+    // has the given methods (name, input signature), each recording its
+    // calls. The mock goes when the bus does.
+    bool addActivatableMock(const QString& busName, const QString& path, const QString& interface,
+        const QList<QPair<QString, QString>>& methods);
+    // Adds a property to a running mock's object (AddProperty).
+    bool addProperty(const QString& busName, const QString& path, const QString& interface, const QString& name,
+        const QVariant& value);
+
 private:
     bool startDaemon();
+    QString servicesFolder() const;
     bool startMockProcess(const QStringList& arguments, const QString& busName);
     bool callMock(const QString& busName, const QString& path, const QString& method, const QVariantList& args);
 
@@ -91,4 +104,5 @@ private:
     bool m_valid = false;
     std::unique_ptr<QProcess> m_daemon;
     std::vector<std::unique_ptr<QProcess>> m_mocks;
+    QStringList m_activatable;
 };

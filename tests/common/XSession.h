@@ -37,12 +37,14 @@ public:
         return true;
     }
 
-    // Starts the display and the notification area; false, with error()
-    // saying why, when either did not come up.
-    bool start(QSize screen)
+    // Starts the display and, unless told not to, the notification area;
+    // false, with error() saying why, when either did not come up.
+    enum class Tray { Now, Later };
+    bool start(QSize screen, Tray tray = Tray::Now)
     {
         const auto display = runScript({QStringLiteral("start"), m_folder.path(),
-            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height())});
+            QStringLiteral("%1x%2").arg(screen.width()).arg(screen.height()),
+            tray == Tray::Now ? QStringLiteral("tray") : QStringLiteral("notray")});
         if (!display || !display->startsWith(':')) {
             m_error = QStringLiteral("tools/xvfb-tray.sh did not start the display");
             return false;
@@ -50,6 +52,9 @@ public:
         m_display = QString::fromLatin1(display->trimmed());
         return true;
     }
+
+    // The notification area of a display started with Tray::Later.
+    bool startTray() { return runScript({QStringLiteral("tray"), m_folder.path()}).has_value(); }
 
     QString error() const { return m_error; }
     QString display() const { return m_display; }

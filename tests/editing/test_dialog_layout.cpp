@@ -249,7 +249,7 @@ const std::map<QString, QStringList>& expectedOrders()
              "cfgAlarm30TalkRadio", "cfgS30Edit", "cfgS30Button", "Alarm30mTestButton", "Alarm1hCheckBox",
              "cfgAlarm1hSoundRadio", "cfgAlarm1hTalkRadio", "cfgS1hEdit", "cfgS1hButton", "Alarm1hTestButton",
              "cfgAlarmRepeatCheckBox", "cfgSMainEdit", "cfgSMainButton", "cfgTestButton", "cfgSoundCheckBox",
-             "cfgShowMessageCheckBox", "cfgOkButton", "cfgCancelButton", "cfgHelpButton"}},
+             "cfgShowMessageCheckBox", "cfgAutostartCheckBox", "cfgOkButton", "cfgCancelButton", "cfgHelpButton"}},
         {QStringLiteral("properties-sticker.png"),
             {"qt_tabwidget_tabbar", "cfgShowStickerCheckBox", "cfgStickerMemo", "cfgStickerFontButton",
              "cfgStickerColorButton", "cfgOkButton", "cfgCancelButton", "cfgHelpButton"}},

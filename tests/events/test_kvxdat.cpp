@@ -30,12 +30,14 @@ QString binFolder()
     return named.isEmpty() ? QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section('/', 0, -2) : named;
 }
 
-// Runs the real kvxdat from the build's bin folder.
-ToolRun kvxdat(const QStringList& args, const QByteArray& input = QByteArray())
+// Runs the real kvxdat from the build's bin folder, or a copy of it.
+ToolRun kvxdat(const QStringList& args, const QByteArray& input = QByteArray(), const QString& tool = QString(),
+    const QProcessEnvironment& env = QProcessEnvironment::systemEnvironment())
 {
     const QString bin = binFolder();
     QProcess process;
-    process.start(QDir(bin).filePath("kvxdat"), args);
+    process.setProcessEnvironment(env);
+    process.start(tool.isEmpty() ? QDir(bin).filePath("kvxdat") : tool, args);
     ToolRun run;
     if (!process.waitForStarted(10000)) {
         ADD_FAILURE() << "kvxdat did not start from " << bin.toStdString();
@@ -195,6 +197,54 @@ TEST_F(Kvxdat, WritesNothingTheProgramWouldRefuseToRead)
     EXPECT_EQ(run.exitCode, 1);
     EXPECT_TRUE(run.err.contains("16777216")) << run.err.toStdString();
     EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
+}
+
+TEST_F(Kvxdat, HelpAndVersionAnswerOnStandardOutput)
+{
+    const struct {
+        const char* arg;
+        const char* answer;
+    } cases[] = {{"--help", "usage: kvxdat dump FILE"}, {"--version", "kvxdat " KALVEX_VERSION "\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.arg);
+        const ToolRun run = kvxdat({c.arg});
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_TRUE(run.out.startsWith(c.answer)) << run.out.toStdString();
+        EXPECT_TRUE(run.err.isEmpty()) << run.err.toStdString();
+    }
+}
+
+// "where" answers for the kalvex the user runs, wherever the tool lies: a
+// copy of the tool in a folder of the user's own is not the program's
+// folder.
+TEST_F(Kvxdat, WhereNamesTheFolderOfTheKalvexInUse)
+{
+    QTemporaryDir root;
+    const QString tools = root.filePath(QStringLiteral("tools"));
+    const QString prog = root.filePath(QStringLiteral("prog"));
+    ASSERT_TRUE(QDir().mkpath(tools) && QDir().mkpath(prog));
+    const QString tool = tools + QStringLiteral("/kvxdat");
+    ASSERT_TRUE(QFile::copy(QDir(binFolder()).filePath("kvxdat"), tool));
+    ASSERT_TRUE(QFile::copy(QDir(binFolder()).filePath("kvxdat"), prog + QStringLiteral("/kalvex")));
+    const struct {
+        const char* name;
+        QString path;
+        QString expected;
+    } cases[] = {
+        {"kalvex on PATH", prog + QStringLiteral(":/usr/bin:/bin"), prog},
+        {"no kalvex anywhere", QStringLiteral("/nonexistent"), root.filePath(QStringLiteral("data/kalvex"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("PATH"), c.path);
+        env.insert(QStringLiteral("XDG_DATA_HOME"), root.filePath(QStringLiteral("data")));
+        const ToolRun run = kvxdat({"where"}, QByteArray(), tool, env);
+        EXPECT_EQ(run.exitCode, 0) << run.err.toStdString();
+        EXPECT_EQ(run.out.trimmed().toStdString(), c.expected.toStdString());
+    }
+    // Beside the build's kalvex, the build's folder.
+    EXPECT_EQ(kvxdat({"where"}).out.trimmed().toStdString(), QFileInfo(binFolder()).canonicalFilePath().toStdString());
 }
 
 TEST_F(Kvxdat, UsageErrors)

@@ -61,7 +61,12 @@ TEST_F(FileHiveTest, FolderThatCannotBeWritten)
     Registry registry(hive);
     EXPECT_FALSE(registry.openKey(kKey, true));
     EXPECT_FALSE(registry.createKey(kKey));
-    EXPECT_EQ(registry.errorString(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!"));
+    // The key's text, then the file and the system's reason.
+    EXPECT_EQ(registry.errorString(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!\n\n")
+        + hive.errorString());
+    EXPECT_TRUE(hive.errorString().startsWith(hive.path() + QStringLiteral(": "))) << qPrintable(hive.errorString());
+    EXPECT_TRUE(hive.errorString().contains(QStringLiteral("Cannot create folder ") + m_dir.filePath(QStringLiteral("blocker/kalvex"))))
+        << qPrintable(hive.errorString());
 }
 
 TEST_F(FileHiveTest, UnreadableHiveIsNeverReplaced)

@@ -1,5 +1,6 @@
 // Where the events live, and which display platform the program asks Qt
 // for, on real folders and the real file system.
+#include "platform/AutostartEntry.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
 #include "tests/common/OrdinaryUser.h"
@@ -279,6 +280,76 @@ TEST(DisplayPlatform, WaylandSessionsUseXWaylandWhenAnXServerIsThere)
             environment({{"QT_QPA_PLATFORM", c.qpa}, {"WAYLAND_DISPLAY", c.wayland}, {"DISPLAY", c.x11}});
         EXPECT_EQ(DisplayPlatform::choose(env), c.expected) << c.name;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The user's autostart file as the program finds it, and what ticking and
+// unticking "Start with the desktop session" leaves there.
+TEST(AutostartEntry, TheUsersFileTurnsTheSessionStartOffAndOn)
+{
+    const struct {
+        const char* name;
+        const char* existing; // nullptr: no user file
+        bool enabled;
+        bool keptWhenTicked; // the user's file stays when the box is ticked
+    } cases[] = {
+        {"no file of the user's", nullptr, true, false},
+        {"hidden", "[Desktop Entry]\nType=Application\nName=Kalvex!\nExec=kalvex\nHidden=true\n", false, false},
+        {"turned off the GNOME way", "[Desktop Entry]\nExec=kalvex\nX-GNOME-Autostart-enabled=false\n", false, false},
+        {"a copy of the user's own", "[Desktop Entry]\nType=Application\nExec=kalvex --quiet\n", true, true},
+        {"Hidden in another group", "[Desktop Entry]\nExec=kalvex\n[Desktop Action x]\nHidden=true\n", true, true},
+        {"Hidden=false", "[Desktop Entry]\nExec=kalvex\nHidden=false\n", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir dir;
+        const QString folder = dir.filePath(QStringLiteral("config/autostart"));
+        AutostartEntry entry(folder);
+        EXPECT_EQ(entry.path(), folder + QStringLiteral("/org.kalvex.Kalvex.desktop"));
+        if (c.existing) {
+            ASSERT_TRUE(QDir().mkpath(folder));
+            QFile f(entry.path());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.existing);
+        }
+        EXPECT_EQ(entry.isEnabled(), c.enabled);
+
+        ASSERT_TRUE(entry.setEnabled(true));
+        EXPECT_TRUE(entry.isEnabled());
+        EXPECT_EQ(QFile::exists(entry.path()), c.keptWhenTicked);
+
+        ASSERT_TRUE(entry.setEnabled(false));
+        EXPECT_FALSE(entry.isEnabled());
+        QFile written(entry.path());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        EXPECT_TRUE(text.startsWith("[Desktop Entry]\n") && text.contains("\nHidden=true\n")) << text.constData();
+        if (!c.existing) {
+            EXPECT_EQ(modeOf(folder), 0700) << "a folder it makes is private";
+        }
+    }
+}
+
+TEST(AutostartEntry, UserFolderFollowsXdgConfigHome)
+{
+    EXPECT_EQ(AutostartEntry::userFolder(environment({{"XDG_CONFIG_HOME", "/c"}, {"HOME", "/h"}})),
+        QStringLiteral("/c/autostart"));
+    EXPECT_EQ(AutostartEntry::userFolder(environment({{"XDG_CONFIG_HOME", "relative"}, {"HOME", "/h"}})),
+        QStringLiteral("/h/.config/autostart"));
+}
+
+TEST(AutostartEntry, AFolderThatCannotBeMadeIsReported)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(writeFile(dir.filePath(QStringLiteral("config"))));
+    AutostartEntry entry(dir.filePath(QStringLiteral("config/autostart")));
+    QString error;
+    EXPECT_FALSE(entry.setEnabled(false, &error));
+    EXPECT_FALSE(error.isEmpty());
+    EXPECT_TRUE(entry.isEnabled());
 }
 
 } // namespace

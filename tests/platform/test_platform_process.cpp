@@ -13,141 +13,113 @@
 
 #include <csignal>
 #include <functional>
-#include <pwd.h>
 #include <unistd.h>
 #include <sys/stat.h>
 
 namespace {
 
-// Points XDG_RUNTIME_DIR somewhere for the length of one test.
-class RuntimeDirGuard {
-public:
-    explicit RuntimeDirGuard(const QByteArray& value)
-        : m_old(qgetenv("XDG_RUNTIME_DIR")), m_hadOld(qEnvironmentVariableIsSet("XDG_RUNTIME_DIR"))
-    {
-        qputenv("XDG_RUNTIME_DIR", value);
-    }
-    ~RuntimeDirGuard()
-    {
-        if (m_hadOld)
-            qputenv("XDG_RUNTIME_DIR", m_old);
-        else
-            qunsetenv("XDG_RUNTIME_DIR");
-    }
-
-private:
-    QByteArray m_old;
-    bool m_hadOld;
+// The files a copy uses, each in a folder of the test's own.
+struct Files {
+    QString hive;
+    QString events;
+    QStringList list() const { return {hive, events}; }
 };
 
-QByteArray privateDir(const QTemporaryDir& dir)
+Files filesIn(const QTemporaryDir& dir, const QString& config = QStringLiteral("config"),
+    const QString& data = QStringLiteral("data"))
 {
-    ::chmod(QFile::encodeName(dir.path()).constData(), 0700);
-    return QFile::encodeName(dir.path());
+    return {dir.filePath(config + QStringLiteral("/kalvex/registry.reg")),
+        dir.filePath(data + QStringLiteral("/kalvex/kalvex.dat"))};
 }
 
-TEST(SingleInstance, SecondHolderIsRefusedUntilTheFirstLetsGo)
+// Which second copies may run beside a first: only one whose files are
+// really other files, however their folders are spelt.
+TEST(SingleInstance, OneCopyPerSetOfFilesHoweverTheyAreReached)
 {
     QTemporaryDir dir;
-    RuntimeDirGuard guard(privateDir(dir));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("config/kalvex")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data/kalvex")));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("config")), dir.filePath(QStringLiteral("config-link"))));
+    ASSERT_TRUE(QFile::link(dir.filePath(QStringLiteral("data")), dir.filePath(QStringLiteral("data-link"))));
+    // The hive itself a link to the first copy's, from a folder of its own.
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("linked-hive/kalvex")));
+    QFile hive(filesIn(dir).hive);
+    ASSERT_TRUE(hive.open(QIODevice::WriteOnly));
+    hive.close();
+    ASSERT_TRUE(QFile::link(filesIn(dir).hive, dir.filePath(QStringLiteral("linked-hive/kalvex/registry.reg"))));
 
-    SingleInstance first(QStringLiteral("KALVEX_MUTEX"));
-    SingleInstance second(QStringLiteral("KALVEX_MUTEX"));
-    SingleInstance other(QStringLiteral("OTHER_LOCK"));
-    ASSERT_TRUE(first.tryAcquire());
-    EXPECT_EQ(first.lockPath(), dir.path() + QStringLiteral("/KALVEX_MUTEX.lock"));
-    EXPECT_FALSE(second.tryAcquire());
-    EXPECT_TRUE(other.tryAcquire()) << "locks of other names are independent";
-
-    first.release();
-    EXPECT_TRUE(second.tryAcquire());
-    EXPECT_FALSE(first.tryAcquire());
-}
-
-TEST(SingleInstance, LockDiesWithItsHolder)
-{
-    QTemporaryDir dir;
-    RuntimeDirGuard guard(privateDir(dir));
-    {
-        SingleInstance gone(QStringLiteral("KALVEX_MUTEX"));
-        ASSERT_TRUE(gone.tryAcquire());
+    const struct {
+        const char* name;
+        Files second;
+        bool runs;
+    } cases[] = {
+        {"the same files", filesIn(dir), false},
+        {"the same files through linked folders",
+            filesIn(dir, QStringLiteral("config-link"), QStringLiteral("data-link")), false},
+        {"the same folders spelt with dots",
+            filesIn(dir, QStringLiteral("config/../config/."), QStringLiteral("./data")), false},
+        {"the same hive, events of its own", filesIn(dir, QStringLiteral("config"), QStringLiteral("other-data")), false},
+        {"its own hive, the same events", filesIn(dir, QStringLiteral("other-config"), QStringLiteral("data")), false},
+        {"a hive that links to the first one's", filesIn(dir, QStringLiteral("linked-hive"), QStringLiteral("d2")), false},
+        {"files of its own", filesIn(dir, QStringLiteral("c3"), QStringLiteral("d3")), true},
+        {"files of its own, no events", {filesIn(dir, QStringLiteral("c4")).hive, QString()}, true},
+    };
+    SingleInstance first(filesIn(dir).list());
+    ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
+    EXPECT_TRUE(first.problems().isEmpty()) << qPrintable(first.problems().join(QLatin1Char('\n')));
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        SingleInstance second(c.second.list());
+        EXPECT_EQ(second.acquire(), c.runs ? SingleInstance::Outcome::Acquired : SingleInstance::Outcome::HeldByAnother);
+        EXPECT_EQ(second.isHeld(), c.runs);
     }
-    SingleInstance next(QStringLiteral("KALVEX_MUTEX"));
+
+    // Refused copies held nothing back: with the first gone, each may run.
+    first.release();
+    SingleInstance next(filesIn(dir, QStringLiteral("config"), QStringLiteral("other-data")).list());
     EXPECT_TRUE(next.tryAcquire());
 }
 
-TEST(SingleInstance, UnusableRuntimeFolderFallsBackToAPrivateTmpFolder)
-{
-    // A runtime folder that others may write is not trusted.
-    QTemporaryDir open;
-    ::chmod(QFile::encodeName(open.path()).constData(), 0777);
-    for (const QByteArray& value : {QByteArray(), QByteArray("/nonexistent/run"), QFile::encodeName(open.path())}) {
-        RuntimeDirGuard guard(value);
-        const QString folder = SingleInstance::lockFolder();
-        EXPECT_EQ(folder, QStringLiteral("/tmp/kalvex-%1").arg(getuid())) << value.constData();
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-    }
-}
-
-TEST(SingleInstance, ASharedFolderThatIsNotOursFallsBackToTheCacheFolder)
-{
-    // What a stranger, or a careless umask, may have left in our place.
-    const struct {
-        const char* name;
-        std::function<bool(const QString&)> make; // false: not possible here
-    } cases[] = {
-        {"another user's folder",
-            [](const QString& path) {
-                const passwd* nobody = ::getpwnam("nobody");
-                return ::geteuid() == 0 && nobody && QDir().mkdir(path)
-                    && ::chown(QFile::encodeName(path).constData(), nobody->pw_uid, nobody->pw_gid) == 0;
-            }},
-        {"a folder open to others",
-            [](const QString& path) {
-                return QDir().mkdir(path) && ::chmod(QFile::encodeName(path).constData(), 0777) == 0;
-            }},
-        {"a link to a folder", [](const QString& path) { return QFile::link(QStringLiteral("/"), path); }},
-        {"a file", [](const QString& path) { QFile f(path); return f.open(QIODevice::WriteOnly); }},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        QTemporaryDir root;
-        const QString shared = root.filePath(QStringLiteral("kalvex-%1").arg(::getuid()));
-        if (!c.make(shared))
-            continue; // another user's folder can only be made by root
-        const QString cache = root.filePath(QStringLiteral("cache/kalvex/lock"));
-        QStringList why;
-        EXPECT_EQ(SingleInstance::chooseLockFolder(QByteArray(), root.path(), cache, &why), cache);
-        ASSERT_EQ(why.size(), 1);
-        EXPECT_TRUE(why[0].startsWith(shared)) << qPrintable(why[0]);
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(cache).constData(), &st), 0);
-        EXPECT_EQ(st.st_mode & 0777, 0700u);
-
-        // Our own private folder there is used without a word.
-        why.clear();
-        EXPECT_EQ(SingleInstance::chooseLockFolder(QByteArray(), root.filePath(QStringLiteral("cache")), cache, &why),
-            root.filePath(QStringLiteral("cache/kalvex-%1").arg(::getuid())));
-        EXPECT_TRUE(why.isEmpty());
-    }
-}
-
-TEST(SingleInstance, TellsALockHeldByAnotherCopyFromNoLockAtAll)
+TEST(SingleInstance, LockDiesWithItsHolderAndLiesBesideEachFile)
 {
     QTemporaryDir dir;
-    RuntimeDirGuard guard(privateDir(dir));
-    SingleInstance first(QStringLiteral("KALVEX_MUTEX"));
-    SingleInstance second(QStringLiteral("KALVEX_MUTEX"));
-    ASSERT_EQ(first.acquire(), SingleInstance::Outcome::Acquired);
-    EXPECT_EQ(second.acquire(), SingleInstance::Outcome::HeldByAnother);
+    const Files files = filesIn(dir);
+    {
+        SingleInstance gone(files.list());
+        ASSERT_TRUE(gone.tryAcquire());
+        for (const QString& file : files.list()) {
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(file + QStringLiteral(".lock")).constData(), &st), 0) << qPrintable(file);
+            EXPECT_EQ(st.st_mode & 0777, 0600u);
+            ASSERT_EQ(::lstat(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), &st), 0);
+            EXPECT_EQ(st.st_mode & 0777, 0700u) << "a folder the lock makes is private";
+        }
+        EXPECT_TRUE(gone.writeNote(":1.42"));
+        EXPECT_EQ(SingleInstance::readNote(files.hive), QByteArray(":1.42"));
+    }
+    SingleInstance next(files.list());
+    EXPECT_TRUE(next.tryAcquire());
+    EXPECT_TRUE(SingleInstance::readNote(files.hive).isEmpty()) << "the note of a copy that ended names nobody";
+}
 
+// What cannot be locked cannot be used either: the start goes on and says
+// why where the file is used, so that the user sees the settings error.
+TEST(SingleInstance, AFileThatCannotBeLockedDoesNotStopTheStart)
+{
+    QTemporaryDir dir;
+    QFile blocker(dir.filePath(QStringLiteral("config")));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly)); // a file where the folder would be
+    blocker.close();
+    const Files files = filesIn(dir);
     // A link in the lock file's place is never followed.
-    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), dir.filePath(QStringLiteral("BROKEN.lock"))));
-    SingleInstance broken(QStringLiteral("BROKEN"));
-    EXPECT_EQ(broken.acquire(), SingleInstance::Outcome::Failed);
-    EXPECT_TRUE(broken.errorString().contains(QStringLiteral("BROKEN.lock"))) << qPrintable(broken.errorString());
+    ASSERT_TRUE(QDir(dir.path()).mkpath(QStringLiteral("data/kalvex")));
+    ASSERT_TRUE(QFile::link(QStringLiteral("/etc/passwd"), files.events + QStringLiteral(".lock")));
+
+    SingleInstance instance(files.list());
+    EXPECT_EQ(instance.acquire(), SingleInstance::Outcome::Acquired);
+    const QString problems = instance.problems().join(QLatin1Char('\n'));
+    EXPECT_EQ(instance.problems().size(), 2) << qPrintable(problems);
+    EXPECT_TRUE(problems.contains(files.events + QStringLiteral(".lock"))) << qPrintable(problems);
 }
 
 TEST(TerminationSignals, EachSignalArrivesInTheEventLoop)

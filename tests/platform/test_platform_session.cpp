@@ -84,12 +84,15 @@ TEST_F(SessionControlTest, PowerOffAndRebootAskLogindWithoutInteraction)
 }
 
 // Logoff goes to the first session manager that runs, in the order GNOME,
-// KDE, Xfce, and to nobody else; with none, logind ends the session.
+// KDE, Xfce, and to nobody else; with none, to the first that the bus can
+// start on demand (Plasma starts org.kde.Shutdown only then); with neither,
+// logind ends the session.
 struct LogoffCase {
     const char* name;
     QStringList running;
     const char* expectedManager; // key, or "" for logind
     const char* expectedCall;
+    QStringList activatable = {};
 };
 
 class LogoffCases : public SessionControlTest, public ::testing::WithParamInterface<LogoffCase> { };
@@ -101,6 +104,11 @@ TEST_P(LogoffCases, GoesToTheFirstRunningSessionManager)
     for (const Manager& m : kManagers) {
         if (c.running.contains(QString::fromLatin1(m.key)))
             startManager(m);
+        if (c.activatable.contains(QString::fromLatin1(m.key))) {
+            ASSERT_TRUE(session.addActivatableMock(QString::fromLatin1(m.service), QString::fromLatin1(m.path),
+                QString::fromLatin1(m.interface), {{QString::fromLatin1(m.method), QString::fromLatin1(m.inSig)}}))
+                << qPrintable(session.error());
+        }
     }
     LogindSessionControl control(system.newConnection(), session.newConnection(), QStringLiteral("c7"));
 
@@ -115,7 +123,8 @@ TEST_P(LogoffCases, GoesToTheFirstRunningSessionManager)
     if (!*c.expectedManager)
         system.waitForCalls(kLogind, kLogindPath, method);
     for (const Manager& m : kManagers) {
-        if (!c.running.contains(QString::fromLatin1(m.key)))
+        const bool startedOnDemand = QString::fromLatin1(m.key) == QString::fromLatin1(c.expectedManager);
+        if (!c.running.contains(QString::fromLatin1(m.key)) && !startedOnDemand)
             continue;
         EXPECT_EQ(managerCalls(m), QString::fromLatin1(m.key) == QString::fromLatin1(c.expectedManager) ? expected : QString())
             << m.key;
@@ -127,7 +136,9 @@ INSTANTIATE_TEST_SUITE_P(Table, LogoffCases,
     ::testing::Values(LogoffCase{"AllRunningGnomeFirst", {"gnome", "kde", "xfce"}, "gnome", "Logout(1)"},
         LogoffCase{"KdeBeforeXfce", {"kde", "xfce"}, "kde", "logout()"},
         LogoffCase{"XfceWithoutDialog", {"xfce"}, "xfce", "Logout(false,true)"},
-        LogoffCase{"NoneRunningLogindEndsTheSession", {}, "", "TerminateSession(c7)"}),
+        LogoffCase{"NoneRunningLogindEndsTheSession", {}, "", "TerminateSession(c7)"},
+        LogoffCase{"KdeStartedOnDemand", {}, "kde", "logout()", {"kde"}},
+        LogoffCase{"RunningXfceBeforeKdeOnDemand", {"xfce"}, "xfce", "Logout(false,true)", {"kde"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SessionControlTest, LogoffWithoutASessionBusEndsTheSessionThroughLogind)

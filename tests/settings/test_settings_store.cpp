@@ -332,7 +332,10 @@ TEST_F(SettingsFileTest, UnwritableFolderEndsTheLoadAndIsReportedOnSave)
     SettingsStore store(hive, m_messages);
     Settings settings;
     EXPECT_FALSE(store.LoadSettings(settings));
-    EXPECT_EQ(store.errorString(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!"));
+    // The key's text, then the file that could not be written and why.
+    EXPECT_EQ(store.errorString(), QStringLiteral("Failed to create key Software\\Tamberlin Software\\Kalvex!\n\n")
+        + hive.errorString());
+    EXPECT_TRUE(hive.errorString().startsWith(path() + QStringLiteral(": "))) << qPrintable(hive.errorString());
     EXPECT_FALSE(store.SaveSettings(settings));
     EXPECT_EQ(m_messages.registryErrors, 1);
 }
