@@ -6,8 +6,11 @@
 
 #include <QCryptographicHash>
 #include <QDir>
+#include <QFile>
 
 #include <utility>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -116,6 +119,8 @@ bool EventStore::keepOutsideVersion()
     if (m_known == Known::Nothing)
         return true;
     const QString path = eventFilePath();
+    if (m_known == Known::Bytes && m_knownStamp && stampOf(path) == m_knownStamp)
+        return true;
     QByteArray bytes;
     QString error;
     QString kept;
@@ -156,6 +161,16 @@ void EventStore::remember(const QByteArray& bytes)
 {
     m_known = Known::Bytes;
     m_knownDigest = hashOf(bytes);
+    m_knownStamp = stampOf(eventFilePath());
+}
+
+std::optional<EventStore::Stamp> EventStore::stampOf(const QString& path)
+{
+    struct stat info {};
+    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
+        return std::nullopt;
+    return Stamp { quint64(info.st_dev), quint64(info.st_ino), qint64(info.st_size),
+        qint64(info.st_mtim.tv_sec) * 1'000'000'000 + info.st_mtim.tv_nsec };
 }
 
 void EventStore::notice(const QString& text)

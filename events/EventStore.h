@@ -3,6 +3,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class EvTable;
@@ -76,5 +77,16 @@ private:
     bool m_keepEventFile = false; // it could be neither read nor kept aside
     Known m_known = Known::Nothing;
     QByteArray m_knownDigest;
+    // The file's identity, size and time when its digest was taken: while
+    // they are unchanged, a save need not read the file again to compare.
+    struct Stamp {
+        quint64 device = 0;
+        quint64 inode = 0;
+        qint64 size = -1;
+        qint64 modifiedNs = -1;
+        bool operator==(const Stamp&) const = default;
+    };
+    static std::optional<Stamp> stampOf(const QString& path);
+    std::optional<Stamp> m_knownStamp;
     QStringList m_notices;
 };
