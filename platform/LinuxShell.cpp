@@ -3,72 +3,101 @@
 #include "platform/DefaultBrowser.h"
 #include "platform/ExecutableSearch.h"
 
+#include <QAbstractEventDispatcher>
 #include <QDir>
 #include <QFile>
+#include <QSocketNotifier>
 #include <QtDebug>
 
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <thread>
 #include <vector>
 
 #include <fcntl.h>
-#include <linux/close_range.h>
+#include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+extern char** environ;
+
 namespace {
 
-// Closes every descriptor from 3 up except keep. Runs between fork and exec,
-// so only system calls.
-void closeInheritedFiles(int keep)
+// Reaps a started program when it ends, so no zombie stays behind and
+// nothing waits for it: a pidfd watched by the event loop of the calling
+// thread, or, without one, a small thread that waits.
+void reapWhenEnded(pid_t pid)
 {
-    const bool closed = (keep <= 3 || syscall(SYS_close_range, 3U, unsigned(keep) - 1, 0U) == 0)
-        && syscall(SYS_close_range, unsigned(keep) + 1, ~0U, 0U) == 0;
-    if (closed)
+    const int pidfd = int(syscall(SYS_pidfd_open, pid, 0));
+    if (pidfd >= 0 && QAbstractEventDispatcher::instance()) {
+        auto* notifier = new QSocketNotifier(pidfd, QSocketNotifier::Read);
+        QObject::connect(notifier, &QSocketNotifier::activated, notifier, [notifier, pid, pidfd] {
+            if (waitpid(pid, nullptr, WNOHANG) == 0)
+                return; // readable means ended; be safe all the same
+            notifier->setEnabled(false);
+            close(pidfd);
+            notifier->deleteLater();
+        });
         return;
-    const long max = sysconf(_SC_OPEN_MAX);
-    for (long fd = 3; fd < (max > 0 ? max : 65536); ++fd) {
-        if (fd != keep)
-            close(int(fd));
     }
+    if (pidfd >= 0)
+        close(pidfd);
+    std::thread([pid] {
+        while (waitpid(pid, nullptr, 0) < 0 && errno == EINTR) { }
+    }).detach();
 }
 
-// The program's side of the start, in the grandchild: only async-signal-safe
-// calls until exec. A failed exec reports its errno through errorPipe.
-[[noreturn]] void execDetached(const char* program, char* const argv[], const char* home, int errorPipe)
-{
-    setsid();
-    struct sigaction defaults {};
-    defaults.sa_handler = SIG_DFL;
-    for (int sig = 1; sig < NSIG; ++sig)
-        sigaction(sig, &defaults, nullptr); // SIGKILL, SIGSTOP and glibc's own refuse; harmless
-    sigset_t none;
-    sigemptyset(&none);
-    sigprocmask(SIG_SETMASK, &none, nullptr);
-    const int devNull = open("/dev/null", O_RDONLY);
-    if (devNull >= 0 && devNull != STDIN_FILENO) {
-        dup2(devNull, STDIN_FILENO);
-        close(devNull);
+// The attributes of a start: the program gets a session of its own, default
+// signal handling and an empty mask, standard input from /dev/null, the home
+// folder (or the root when the home is missing) and none of our files but
+// standard output and error. glibc applies them between its vfork-like clone
+// and exec and reports a failed exec as the return value.
+class SpawnSettings {
+public:
+    explicit SpawnSettings(const char* folder)
+    {
+        posix_spawnattr_init(&m_attr);
+        posix_spawn_file_actions_init(&m_actions);
+        sigset_t all, none;
+        sigfillset(&all);
+        sigemptyset(&none);
+        // sigfillset leaves out the two real-time signals glibc keeps for
+        // its threads, and posix_spawn then starts the program with both
+        // ignored; it must start with every signal at its default.
+        for (const int sig : {32, 33})
+            all.__val[(sig - 1) / (8 * sizeof(unsigned long))] |= 1UL << ((sig - 1) % (8 * sizeof(unsigned long)));
+        m_ok = posix_spawnattr_setflags(&m_attr, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK) == 0
+            && posix_spawnattr_setsigdefault(&m_attr, &all) == 0 && posix_spawnattr_setsigmask(&m_attr, &none) == 0
+            && posix_spawn_file_actions_addopen(&m_actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0) == 0
+            && posix_spawn_file_actions_addchdir_np(&m_actions, folder) == 0
+            && posix_spawn_file_actions_addclosefrom_np(&m_actions, 3) == 0;
     }
-    if (chdir(home) != 0 && chdir("/") != 0) {
-        // The root folder is always there; nothing better to do.
+    ~SpawnSettings()
+    {
+        posix_spawn_file_actions_destroy(&m_actions);
+        posix_spawnattr_destroy(&m_attr);
     }
-    closeInheritedFiles(errorPipe);
-    execv(program, argv);
-    const int error = errno;
-    ssize_t written = write(errorPipe, &error, sizeof error);
-    (void)written;
-    _exit(127);
-}
+    SpawnSettings(const SpawnSettings&) = delete;
+    SpawnSettings& operator=(const SpawnSettings&) = delete;
+
+    // 0, or the errno of what failed.
+    int spawn(pid_t* pid, const char* program, char* const argv[]) const
+    {
+        return m_ok ? posix_spawn(pid, program, &m_actions, &m_attr, argv, environ) : EINVAL;
+    }
+
+private:
+    posix_spawnattr_t m_attr;
+    posix_spawn_file_actions_t m_actions;
+    bool m_ok = false;
+};
 
 } // namespace
 
 bool LinuxShell::startProgram(const QString& program, const QStringList& arguments)
 {
-    // Everything the child uses is made before fork: after it, a
-    // multithreaded process may only make system calls.
     std::vector<QByteArray> strings;
     strings.push_back(QFile::encodeName(program));
     for (const QString& argument : arguments)
@@ -77,37 +106,17 @@ bool LinuxShell::startProgram(const QString& program, const QStringList& argumen
     for (QByteArray& s : strings)
         argv.push_back(s.data());
     argv.push_back(nullptr);
-    const QByteArray home = QFile::encodeName(QDir::homePath());
+    QByteArray home = QFile::encodeName(QDir::homePath());
+    if (access(home.constData(), X_OK) != 0)
+        home = QByteArrayLiteral("/"); // the root folder is always there
 
-    int errorPipe[2];
-    if (pipe2(errorPipe, O_CLOEXEC) != 0) {
-        qWarning("Cannot start %s: %s", qPrintable(program), strerror(errno));
+    pid_t pid = 0;
+    const int error = SpawnSettings(home.constData()).spawn(&pid, argv[0], argv.data());
+    if (error != 0) {
+        qWarning("Cannot start %s: %s", qPrintable(program), strerror(error));
         return false;
     }
-    const pid_t middle = fork();
-    if (middle == 0) {
-        close(errorPipe[0]);
-        const pid_t child = fork();
-        if (child == 0)
-            execDetached(argv[0], argv.data(), home.constData(), errorPipe[1]);
-        _exit(child < 0 ? 1 : 0);
-    }
-    close(errorPipe[1]);
-    int status = 0;
-    while (middle > 0 && waitpid(middle, &status, 0) < 0 && errno == EINTR) { }
-    // The pipe closes at the program's exec; an errno arrives if exec failed.
-    int execError = 0;
-    ssize_t got;
-    while ((got = read(errorPipe[0], &execError, sizeof execError)) < 0 && errno == EINTR) { }
-    close(errorPipe[0]);
-    if (middle < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-        qWarning("Cannot start %s: no process", qPrintable(program));
-        return false;
-    }
-    if (got == sizeof execError) {
-        qWarning("Cannot start %s: %s", qPrintable(program), strerror(execError));
-        return false;
-    }
+    reapWhenEnded(pid);
     return true;
 }
 

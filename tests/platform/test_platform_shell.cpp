@@ -3,9 +3,11 @@
 #include "tests/common/EnvironmentGuard.h"
 #include "tests/common/LaunchRecord.h"
 #include "tests/common/TestApplication.h"
+#include "tests/common/WaitUntil.h"
 
 #include <QDir>
 #include <QFile>
+#include <QMap>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,10 +29,11 @@ void writeFile(const QString& path, const QByteArray& text, bool executable = fa
         f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
 }
 
-// Processes whose parent is this one and that have ended unreaped.
-int zombieChildren()
+// The processes whose parent is this one, by pid, with their state letter
+// ("Z" for one that ended unreaped).
+QMap<qint64, QString> childProcesses()
 {
-    int zombies = 0;
+    QMap<qint64, QString> children;
     const QString self = QString::number(getpid());
     for (const QString& pid : QDir(QStringLiteral("/proc")).entryList(QDir::Dirs)) {
         QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
@@ -39,10 +42,17 @@ int zombieChildren()
         // pid (comm) state ppid ...: the name may hold blanks, so read after ')'.
         const QString text = QString::fromLatin1(stat.readAll());
         const QStringList fields = text.mid(text.lastIndexOf(QLatin1Char(')')) + 2).split(QLatin1Char(' '));
-        if (fields.size() > 1 && fields.at(0) == QStringLiteral("Z") && fields.at(1) == self)
-            ++zombies;
+        if (fields.size() > 1 && fields.at(1) == self)
+            children.insert(pid.toLongLong(), fields.at(0));
     }
-    return zombies;
+    return children;
+}
+
+// Started programs are reaped by the event loop once they end: none is left,
+// running or as a zombie, after a short while of it.
+bool allChildrenReaped()
+{
+    return waitUntil([] { return childProcesses().isEmpty(); });
 }
 
 // A home folder of the test's own, with the environment a desktop session
@@ -121,7 +131,7 @@ TEST_F(ShellTest, StartedProgramGetsItsArgumentsHomeNullInputAndNothingElseOfOur
     EXPECT_NE(r.sid, qint64(getsid(0)));
     EXPECT_EQ(r.sigblk, QStringLiteral("0000000000000000"));
     EXPECT_EQ(r.sigign, QStringLiteral("0000000000000000"));
-    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_TRUE(allChildrenReaped());
 }
 
 TEST_F(ShellTest, AProgramThatCannotRunIsReportedNotStarted)
@@ -131,7 +141,17 @@ TEST_F(ShellTest, AProgramThatCannotRunIsReportedNotStarted)
     EXPECT_FALSE(shell.startProgram(plain, {}));
     EXPECT_FALSE(shell.startProgram(dir.path() + QStringLiteral("/missing"), {}));
     EXPECT_FALSE(shell.startProgram(dir.path(), {}));
-    EXPECT_EQ(zombieChildren(), 0);
+    EXPECT_TRUE(childProcesses().isEmpty());
+}
+
+TEST_F(ShellTest, ALongRunningProgramIsNotWaitedForAndIsReapedWhenItEnds)
+{
+    ASSERT_TRUE(shell.startProgram(QStringLiteral("/bin/sleep"), {QStringLiteral("60")}));
+    const QMap<qint64, QString> running = childProcesses();
+    ASSERT_EQ(running.size(), 1) << "the start returned before the program ended";
+    EXPECT_NE(running.first(), QStringLiteral("Z"));
+    ::kill(pid_t(running.firstKey()), SIGTERM);
+    EXPECT_TRUE(allChildrenReaped());
 }
 
 TEST_F(ShellTest, DocumentOpensInTheApplicationRegisteredForItsType)
