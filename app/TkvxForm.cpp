@@ -327,6 +327,9 @@ void TkvxForm::makeTrayIcon()
     connectTrayIcon(KvxTrayIcon);
     showTrayState();
     KvxTrayIcon->show();
+#ifdef KALVEX_STARTUP_MARKER
+    qInfo("kalvex: tray icon shown"); // bench builds only
+#endif
 }
 
 void TkvxForm::showPropertiesOnRequest()

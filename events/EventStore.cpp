@@ -4,7 +4,7 @@
 #include "events/EvTable.h"
 #include "platform/SafeFile.h"
 
-#include <QCryptographicHash>
+#include <QHash>
 #include <QDir>
 #include <QFile>
 
@@ -17,9 +17,13 @@ namespace {
 // The word in the name of a version that another program left.
 const QString kChangedLabel = QStringLiteral("changed");
 
-QByteArray hashOf(const QByteArray& bytes)
+// Tells whether the file still holds what we read or wrote: a fast keyed
+// hash, seeded afresh in each run, is enough, as whoever can write the file
+// can change the events anyway. A cryptographic digest of a large file took
+// longer than decoding it.
+size_t hashOf(const QByteArray& bytes)
 {
-    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return qHash(QByteArrayView(bytes), QHashSeed::globalSeed());
 }
 
 } // namespace

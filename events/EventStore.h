@@ -76,7 +76,7 @@ private:
     std::vector<quint64> m_snapshotIds; // in the order the snapshot holds them
     bool m_keepEventFile = false; // it could be neither read nor kept aside
     Known m_known = Known::Nothing;
-    QByteArray m_knownDigest;
+    size_t m_knownDigest = 0;
     // The file's identity, size and time when its digest was taken: while
     // they are unchanged, a save need not read the file again to compare.
     struct Stamp {

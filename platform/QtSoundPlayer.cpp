@@ -159,23 +159,31 @@ void QtSoundPlayer::Output::finish(bool heard)
     }
 }
 
-QtSoundPlayer::QtSoundPlayer()
-    : m_output(std::make_unique<Output>())
-{
-    // The media backend is brought up on the caller's thread, which owns
-    // the device list; the audio thread only plays.
-    QMediaDevices::audioOutputs();
-    m_thread.setObjectName(QStringLiteral("kvx-sound"));
-    m_output->context.moveToThread(&m_thread);
-    m_thread.start();
-}
+QtSoundPlayer::QtSoundPlayer() = default;
 
 QtSoundPlayer::~QtSoundPlayer()
 {
+    if (!m_output)
+        return;
     QMetaObject::invokeMethod(&m_output->context, [this] { m_output->finish(); },
         Qt::BlockingQueuedConnection);
     m_thread.quit();
     m_thread.wait();
+}
+
+// The media backend (a connection to the sound server, its threads and
+// buffers) and the audio thread come with the first sound, not at start:
+// many sessions play nothing for hours. The backend is brought up on the
+// caller's thread, which owns the device list; the audio thread only plays.
+void QtSoundPlayer::bringUp() const
+{
+    if (m_output)
+        return;
+    QMediaDevices::audioOutputs();
+    m_output = std::make_unique<Output>();
+    m_thread.setObjectName(QStringLiteral("kvx-sound"));
+    m_output->context.moveToThread(&m_thread);
+    m_thread.start();
 }
 
 // Opening an output takes a round trip to the sound server, so the request
@@ -224,6 +232,8 @@ bool QtSoundPlayer::playSync(const QString& file)
 
 void QtSoundPlayer::stop()
 {
+    if (!m_output)
+        return; // nothing was ever played
     {
         const std::lock_guard lock(m_nextMutex);
         m_next.reset();
@@ -233,6 +243,7 @@ void QtSoundPlayer::stop()
 
 bool QtSoundPlayer::hasOutputDevice() const
 {
+    bringUp();
     return !QMediaDevices::defaultAudioOutput().isNull();
 }
 
@@ -255,6 +266,7 @@ std::optional<WavSound> QtSoundPlayer::loadSound(const QString& file) const
 
 bool QtSoundPlayer::start(const WavSound& sound, const std::shared_ptr<Completion>& completion)
 {
+    bringUp();
     bool started = false;
     QMetaObject::invokeMethod(&m_output->context,
         [&] { started = m_output->play(sound, completion); },

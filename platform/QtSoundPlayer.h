@@ -37,11 +37,13 @@ private:
     struct Output;
     struct Completion;
 
+    void bringUp() const;
     std::optional<WavSound> loadSound(const QString& file) const;
     bool start(const WavSound& sound, const std::shared_ptr<Completion>& completion);
 
-    QThread m_thread;
-    std::unique_ptr<Output> m_output;
+    // Made by bringUp(), on first use.
+    mutable QThread m_thread;
+    mutable std::unique_ptr<Output> m_output;
 
     // The sound asked for last that the audio thread has not taken yet:
     // as each new sound cuts off the one before, a burst of requests (many

@@ -12,6 +12,7 @@ PACKAGES=(
   dovecot-pop3d exim4-daemon-light xinetd faketime
   dbus python3-dbusmock xdg-utils
   xvfb x11-utils trayer xdotool strace
+  pulseaudio pulseaudio-utils
   desktop-file-utils appstream
   dpkg-dev file lintian
 )

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -196,17 +197,30 @@ TEST_F(ProgramTest, SecondStartOpensThePropertiesDialogOfTheRunningCopy)
 }
 
 // Without a sound server the program says so once, in its own words, and
-// not again on the next start.
+// not again on the next start. The sound server is first reached when a
+// sound plays: here the default sound, with a startup message.
 TEST_F(ProgramTest, NoSoundServerIsSaidOnceNotAtEveryStart)
 {
+    // The program takes its bus name once its start-up, startup messages
+    // included, is over.
+    PrivateBus bus;
+    ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
     QTemporaryDir cache;
-    QProcessEnvironment env;
+    QProcessEnvironment env = bus.environment(QProcessEnvironment());
     env.insert(QStringLiteral("XDG_CACHE_HOME"), cache.path());
     env.insert(QStringLiteral("PULSE_SERVER"), QStringLiteral("unix:") + cache.filePath(QStringLiteral("no-such-socket")));
+    ASSERT_TRUE(kvx.writeSettings([](Settings& s) {
+        s.Sound = true;
+        s.SoundFile = QStringLiteral(":/sounds/KVXWTIS.wav"); // a word of the talking clock
+    }));
     QByteArray said[2];
     for (QByteArray& err : said) {
+        // Shown at a start on its day, and then done.
+        const QJsonObject hello{{"EvName", "Hello"}, {"EvDate", QDate::currentDate().toString(Qt::ISODate)},
+            {"EvTime", "00:00:00"}, {"EvType", 4}};
+        ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()}, QJsonDocument(QJsonArray{hello}).toJson()));
         QProcess* p = kvx.start(env);
-        ASSERT_TRUE(KalvexProcess::waitFor([&] { return hiveHasValue(kvx.hivePath(), QStringLiteral("BreakRC")); }));
+        ASSERT_TRUE(KalvexProcess::waitFor([&] { return bus.hasOwner(QStringLiteral("org.kalvex.Kalvex")); }));
         ASSERT_TRUE(KalvexProcess::stop(p));
         err = p->readAllStandardError();
         EXPECT_FALSE(err.contains("pa_context_connect")) << err.constData();
