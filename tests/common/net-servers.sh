@@ -233,6 +233,48 @@ passdb {
   driver = passwd-file
   args = scheme=PLAIN username_format=%u $D/users
 }
+userdb {
+  driver = static
+  args = uid=nobody gid=nogroup home=$D/mail/%u
+}
+service pop3-login {
+  inet_listener pop3 {
+    address = $TLS_ADDR
+    port = $POP3TLS_PORT
+  }
+  inet_listener pop3s {
+    address = $TLS_ADDR
+    port = $POP3S_PORT
+    ssl = yes
+  }
+}
+service imap-login {
+  inet_listener imap {
+    port = 0
+  }
+  inet_listener imaps {
+    port = 0
+  }
+}
+service anvil {
+  unix_listener anvil-auth-penalty {
+    mode = 0
+  }
+}
+CONF
+  printf 'alice:{PLAIN}alicepw\nbob:{PLAIN}bobpw\n' > "$D/users"
+  chmod 644 "$D/users"
+  for u in alice bob; do mkdir -p "$D/mail/$u/cur" "$D/mail/$u/new" "$D/mail/$u/tmp"; done
+  for i in 1 2 3; do
+    printf 'From: sender%s@example.test\r\nTo: alice@example.test\r\nSubject: Test message %s\r\n\r\nBody of message %s.\r\n' \
+      "$i" "$i" "$i" > "$D/mail/alice/new/100000000$i.M$i.pop3tlstest"
+  done
+  chown -R nobody:nogroup "$D/mail"
+  need_free "$POP3TLS_PORT" "$TLS_ADDR"; need_free "$POP3S_PORT" "$TLS_ADDR"
+  /usr/sbin/dovecot -F -c "$D/dovecot.conf" > "$D/stdout.log" 2>&1 &
+  echo $! > "$1/pop3tls.pid"
+  wait_port "$POP3TLS_PORT" "$!" "$TLS_ADDR" && wait_port "$POP3S_PORT" "$!" "$TLS_ADDR"
+}
 
 start_smtptls() {  # exim on TLS_ADDR: STARTTLS and SMTPS, AUTH PLAIN/LOGIN (alice/alicepw) only after TLS
   local D=$1/smtptls
