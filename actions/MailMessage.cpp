@@ -21,6 +21,7 @@ void MailMessage::start(NetWork& work, const Settings& settings, const QString& 
         return;
     }
     const QByteArray recipient = MailComposer::recipientOf(EvMMAddress).toUtf8();
-    work.start(NetServerSettings::smtp(settings),
-        std::make_unique<SmtpConversation>(host, settings.ReturnAddress.toUtf8(), recipient, *message), std::move(done));
+    auto conversation = std::make_unique<SmtpConversation>(host, settings.ReturnAddress.toUtf8(), recipient, *message);
+    NetServerSettings::secure(*conversation, settings);
+    work.start(NetServerSettings::smtp(settings), std::move(conversation), std::move(done));
 }

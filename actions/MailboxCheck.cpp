@@ -7,7 +7,7 @@
 
 void MailboxCheck::start(NetWork& work, const Settings& settings, Done done)
 {
-    auto conversation = std::make_unique<Pop3Conversation>(settings.User, settings.Pas);
+    auto conversation = NetServerSettings::pop3Conversation(settings);
     const Pop3Conversation* pop3 = conversation.get(); // the work keeps it until done
     work.start(NetServerSettings::pop3(settings), std::move(conversation),
         [pop3, done = std::move(done)](const NetOutcome& outcome) {

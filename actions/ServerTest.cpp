@@ -27,10 +27,12 @@ bool ServerTest::start(Kind kind, const Settings& settings)
 {
     if (m_exchange)
         return false;
+    m_certificate = QSslCertificate();
+    m_failedOnCertificate = false;
     ServerAddress server;
     switch (kind) {
     case Kind::Pop3: {
-        auto pop3 = std::make_unique<Pop3Conversation>(settings.User, settings.Pas);
+        auto pop3 = NetServerSettings::pop3Conversation(settings);
         const Pop3Conversation* answer = pop3.get();
         m_successText = [answer] {
             const qint32 count = answer->messageCount();
@@ -41,11 +43,17 @@ bool ServerTest::start(Kind kind, const Settings& settings)
         server = NetServerSettings::pop3(settings);
         break;
     }
-    case Kind::Smtp:
-        m_conversation = std::make_unique<SmtpConversation>(HostName::fullyQualified());
-        m_successText = [] { return QStringLiteral("The mail server greeted back. Nothing was sent."); };
+    case Kind::Smtp: {
+        auto smtp = std::make_unique<SmtpConversation>(HostName::fullyQualified());
+        NetServerSettings::secure(*smtp, settings);
+        const QString text = settings.SmtpAuth
+            ? QStringLiteral("The mail server accepted the log-in. Nothing was sent.")
+            : QStringLiteral("The mail server greeted back. Nothing was sent.");
+        m_successText = [text] { return text; };
+        m_conversation = std::move(smtp);
         server = NetServerSettings::smtp(settings);
         break;
+    }
     case Kind::Time: {
         auto time = std::make_unique<TimeConversation>();
         const TimeConversation* answer = time.get();
@@ -73,10 +81,24 @@ bool ServerTest::start(Kind kind, const Settings& settings)
 void ServerTest::end()
 {
     const NetOutcome outcome = m_exchange->outcome();
+    m_certificate = m_exchange->peerCertificate();
+    m_failedOnCertificate = !outcome.ok && !m_certificate.isNull()
+        && outcome.failure.startsWith(QStringLiteral("certificate refused"));
     const QString text = outcome.ok ? m_successText() : QStringLiteral("Failed: ") + outcome.failure;
     m_exchange->deleteLater();
     m_exchange = nullptr;
     emit finished(outcome.ok, text);
+}
+
+QString ServerTest::describe(const QSslCertificate& certificate)
+{
+    const auto names = [](const QStringList& parts) { return parts.join(QStringLiteral(", ")); };
+    const QString format = QStringLiteral("yyyy-MM-dd HH:mm 'UTC'");
+    return QStringLiteral("Subject: %1\nIssuer: %2\nValid from %3 to %4\nSHA-256: %5")
+        .arg(names(certificate.subjectInfo(QSslCertificate::CommonName)),
+            names(certificate.issuerInfo(QSslCertificate::CommonName)),
+            certificate.effectiveDate().toUTC().toString(format), certificate.expiryDate().toUTC().toString(format),
+            TcpExchange::fingerprintOf(certificate));
 }
 
 QString ServerTest::span(qint64 seconds)

@@ -1,6 +1,7 @@
 #include "editing/CfgConnectSheet.h"
 
 #include "editing/CfgWidgets.h"
+#include "net/TcpExchange.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>
@@ -15,6 +16,8 @@
 #include <QProxyStyle>
 #include <QPushButton>
 #include <QSpinBox>
+
+#include <memory>
 
 namespace {
 
@@ -44,21 +47,34 @@ CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     , m_test(time)
 {
     setObjectName(QStringLiteral("cfgConnectSheet"));
+    // Created in the Tab order: each Security choice before its port, each
+    // Test button after it.
     cfgUserEdit = lineEdit(QStringLiteral("cfgUserEdit"));
-    cfgPasswordEdit = lineEdit(QStringLiteral("cfgPasswordEdit"));
-    cfgPasswordEdit->setEchoMode(QLineEdit::Password);
-    auto* stars = new StarPasswordStyle;
-    stars->setParent(cfgPasswordEdit);
-    cfgPasswordEdit->setStyle(stars);
-    cfgPasswordEdit->setMaxLength(kPasswordLength);
+    cfgPasswordEdit = passwordEdit(QStringLiteral("cfgPasswordEdit"));
     cfgHostEdit = lineEdit(QStringLiteral("cfgHostEdit"));
+    cfgPOP3SecurityCombo = securityCombo(QStringLiteral("cfgPOP3SecurityCombo"));
     cfgPortEdit = spinEdit(QStringLiteral("cfgPortEdit"), kLowestPort, kHighestPort);
-    // Each Test button comes after its port in the Tab order.
+    followSecurity(cfgPOP3SecurityCombo, ServerTest::Kind::Pop3, cfgPortEdit);
     cfgPOP3TestButton = testButton(QStringLiteral("cfgPOP3TestButton"), ServerTest::Kind::Pop3);
     cfgRetAddressEdit = lineEdit(QStringLiteral("cfgRetAddressEdit"));
     cfgSMTPHostEdit = lineEdit(QStringLiteral("cfgSMTPHostEdit"));
+    cfgSMTPSecurityCombo = securityCombo(QStringLiteral("cfgSMTPSecurityCombo"));
     cfgSMTPPortEdit = spinEdit(QStringLiteral("cfgSMTPPortEdit"), kLowestPort, kHighestPort);
+    followSecurity(cfgSMTPSecurityCombo, ServerTest::Kind::Smtp, cfgSMTPPortEdit);
     cfgSMTPTestButton = testButton(QStringLiteral("cfgSMTPTestButton"), ServerTest::Kind::Smtp);
+    cfgSMTPAuthCheckBox = new QCheckBox(QStringLiteral("My server requires authe&ntication"), this);
+    cfgSMTPAuthCheckBox->setObjectName(QStringLiteral("cfgSMTPAuthCheckBox"));
+    cfgSMTPUserEdit = lineEdit(QStringLiteral("cfgSMTPUserEdit"));
+    cfgSMTPPasswordEdit = passwordEdit(QStringLiteral("cfgSMTPPasswordEdit"));
+    for (QWidget* login : {static_cast<QWidget*>(cfgSMTPUserEdit), static_cast<QWidget*>(cfgSMTPPasswordEdit)}) {
+        login->setEnabled(false);
+        connect(cfgSMTPAuthCheckBox, &QCheckBox::toggled, login, &QWidget::setEnabled);
+    }
+    // A trusted certificate belongs to one host and port.
+    connect(cfgHostEdit, &QLineEdit::textEdited, this, [this] { m_pop3Cert.clear(); });
+    connect(cfgPortEdit, &QSpinBox::valueChanged, this, [this] { m_pop3Cert.clear(); });
+    connect(cfgSMTPHostEdit, &QLineEdit::textEdited, this, [this] { m_smtpCert.clear(); });
+    connect(cfgSMTPPortEdit, &QSpinBox::valueChanged, this, [this] { m_smtpCert.clear(); });
     cfgTimeoutEdit = spinEdit(QStringLiteral("cfgTimeoutEdit"), 1, 5);
     SyncHostComboBox = new QComboBox(this);
     SyncHostComboBox->setObjectName(QStringLiteral("SyncHostComboBox"));
@@ -79,11 +95,16 @@ CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     addRow(grid, row++, QStringLiteral("&User"), cfgUserEdit);
     addRow(grid, row++, QStringLiteral("Pass&word"), cfgPasswordEdit);
     addRow(grid, row++, QStringLiteral("&Host"), cfgHostEdit);
+    addRow(grid, row++, QStringLiteral("Securit&y"), cfgPOP3SecurityCombo);
     addRow(grid, row++, QStringLiteral("&Port"), cfgPortEdit, cfgPOP3TestButton);
     row = addHeading(grid, row, Icon::OutgoingMail, QStringLiteral("Outcoming mail"), QStringLiteral("cfgOutgoingLabel"));
     addRow(grid, row++, QStringLiteral("R&eturn address"), cfgRetAddressEdit);
     addRow(grid, row++, QStringLiteral("H&ost"), cfgSMTPHostEdit);
+    addRow(grid, row++, QStringLiteral("Se&curity"), cfgSMTPSecurityCombo);
     addRow(grid, row++, QStringLiteral("Po&rt"), cfgSMTPPortEdit, cfgSMTPTestButton);
+    grid->addWidget(cfgSMTPAuthCheckBox, row++, 1, 1, 3);
+    addRow(grid, row++, QStringLiteral("User n&ame"), cfgSMTPUserEdit);
+    addRow(grid, row++, QStringLiteral("Passwor&d"), cfgSMTPPasswordEdit);
     grid->setRowStretch(row, 1);
 
     row = addHeading(right, 0, Icon::Timeout, QStringLiteral("Mail servers timeout"), QStringLiteral("cfgMailTimeoutLabel"));
@@ -115,10 +136,18 @@ void CfgConnectSheet::loadSettings(const Settings& s)
     // The edit takes the first 50 characters of a longer stored password.
     cfgPasswordEdit->setText(s.Pas);
     cfgHostEdit->setText(s.Server);
+    // The choice first: the stored port wins over the one it moves to.
+    cfgPOP3SecurityCombo->setCurrentIndex(qBound(0, s.Pop3Security, 2));
     cfgPortEdit->setValue(s.Port);
     cfgRetAddressEdit->setText(s.ReturnAddress);
     cfgSMTPHostEdit->setText(s.SMTPServer);
+    cfgSMTPSecurityCombo->setCurrentIndex(qBound(0, s.SmtpSecurity, 2));
     cfgSMTPPortEdit->setValue(s.SMTPPort);
+    cfgSMTPAuthCheckBox->setChecked(s.SmtpAuth);
+    cfgSMTPUserEdit->setText(s.SmtpUser);
+    cfgSMTPPasswordEdit->setText(s.SmtpPas);
+    m_pop3Cert = s.Pop3CertSha256;
+    m_smtpCert = s.SmtpCertSha256;
     cfgTimeoutEdit->setValue(s.Timeout);
     SyncHostComboBox->setEditText(s.SyncServer);
     SyncPortEdit->setValue(s.SyncPort);
@@ -135,6 +164,13 @@ void CfgConnectSheet::storeSettings(Settings& s) const
     s.ReturnAddress = cfgRetAddressEdit->text();
     s.SMTPServer = cfgSMTPHostEdit->text();
     s.SMTPPort = cfgSMTPPortEdit->value();
+    s.Pop3Security = cfgPOP3SecurityCombo->currentIndex();
+    s.SmtpSecurity = cfgSMTPSecurityCombo->currentIndex();
+    s.SmtpAuth = cfgSMTPAuthCheckBox->isChecked();
+    s.SmtpUser = cfgSMTPUserEdit->text();
+    s.SmtpPas = cfgSMTPPasswordEdit->text();
+    s.Pop3CertSha256 = m_pop3Cert;
+    s.SmtpCertSha256 = m_smtpCert;
     s.Timeout = cfgTimeoutEdit->value();
     s.SyncServer = SyncHostComboBox->currentText();
     s.SyncPort = SyncPortEdit->value();
@@ -158,6 +194,44 @@ QLineEdit* CfgConnectSheet::lineEdit(const QString& name)
     auto* edit = new QLineEdit(this);
     edit->setObjectName(name);
     return edit;
+}
+
+QLineEdit* CfgConnectSheet::passwordEdit(const QString& name)
+{
+    QLineEdit* edit = lineEdit(name);
+    edit->setEchoMode(QLineEdit::Password);
+    auto* stars = new StarPasswordStyle;
+    stars->setParent(edit);
+    edit->setStyle(stars);
+    edit->setMaxLength(kPasswordLength);
+    return edit;
+}
+
+int CfgConnectSheet::standardPort(ServerTest::Kind kind, int security)
+{
+    static constexpr int pop3[] = {110, 110, 995};
+    static constexpr int smtp[] = {25, 587, 465};
+    const int i = qBound(0, security, 2);
+    return kind == ServerTest::Kind::Smtp ? smtp[i] : pop3[i];
+}
+
+QComboBox* CfgConnectSheet::securityCombo(const QString& name)
+{
+    auto* combo = new QComboBox(this);
+    combo->setObjectName(name);
+    combo->addItems({QStringLiteral("None"), QStringLiteral("STARTTLS"), QStringLiteral("SSL/TLS")});
+    return combo;
+}
+
+void CfgConnectSheet::followSecurity(QComboBox* combo, ServerTest::Kind kind, QSpinBox* port)
+{
+    auto previous = std::make_shared<int>(combo->currentIndex());
+    connect(combo, &QComboBox::currentIndexChanged, this, [this, kind, port, previous](int index) {
+        if (port->value() == standardPort(kind, *previous))
+            port->setValue(standardPort(kind, index));
+        *previous = index;
+        (kind == ServerTest::Kind::Smtp ? m_smtpCert : m_pop3Cert).clear();
+    });
 }
 
 QSpinBox* CfgConnectSheet::spinEdit(const QString& name, int lowest, int highest)
@@ -187,7 +261,8 @@ QPushButton* CfgConnectSheet::testButton(const QString& name, ServerTest::Kind k
     connect(button, &QPushButton::clicked, this, [this, kind] {
         Settings values;
         storeSettings(values);
-        m_test.start(kind, values);
+        if (m_test.start(kind, values))
+            m_testKind = kind;
     });
     return button;
 }
@@ -196,10 +271,38 @@ void CfgConnectSheet::showTestResult(bool ok, const QString& text)
 {
     if (m_resultBox)
         m_resultBox->close();
+    if (m_test.failedOnCertificate() && m_testKind != ServerTest::Kind::Time)
+        return offerTrust(m_testKind, text);
     auto* box = new QMessageBox(ok ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("Test"), text,
         QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("cfgTestResultBox"));
     box->setAttribute(Qt::WA_DeleteOnClose);
+    m_resultBox = box;
+    box->open();
+}
+
+// A server's own certificate (a home server's) can be trusted as it is:
+// exactly this one, for this host and port, kept as its fingerprint.
+void CfgConnectSheet::offerTrust(ServerTest::Kind kind, const QString& text)
+{
+    const QSslCertificate certificate = m_test.certificate();
+    const bool smtp = kind == ServerTest::Kind::Smtp;
+    const QString server = QStringLiteral("%1:%2").arg(smtp ? cfgSMTPHostEdit->text() : cfgHostEdit->text())
+                               .arg((smtp ? cfgSMTPPortEdit : cfgPortEdit)->value());
+    auto* box = new QMessageBox(QMessageBox::Warning, QStringLiteral("Test"),
+        text + QStringLiteral("\n\n") + ServerTest::describe(certificate)
+            + QStringLiteral("\n\nTrust exactly this certificate for %1?").arg(server),
+        QMessageBox::NoButton, this);
+    box->setObjectName(QStringLiteral("cfgTestResultBox"));
+    QPushButton* trust = box->addButton(QStringLiteral("&Trust this certificate"), QMessageBox::AcceptRole);
+    trust->setObjectName(QStringLiteral("cfgTrustButton"));
+    box->addButton(QMessageBox::Cancel);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    const QString fingerprint = TcpExchange::fingerprintOf(certificate);
+    connect(box, &QMessageBox::buttonClicked, this, [this, trust, smtp, fingerprint](QAbstractButton* clicked) {
+        if (clicked == trust)
+            (smtp ? m_smtpCert : m_pop3Cert) = fingerprint;
+    });
     m_resultBox = box;
     box->open();
 }

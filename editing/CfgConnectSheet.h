@@ -22,6 +22,12 @@ struct Settings;
 // their ranges, so a stored number out of range shows, and is saved, as the
 // nearest one within it.
 //
+// Each mail server has a Security choice (None, STARTTLS, SSL/TLS); choosing
+// one moves a port that still holds the previous choice's standard port to
+// the new choice's, and leaves any other port as typed. A certificate the
+// user trusted after a test stays bound to that server: changing its host,
+// port or security forgets it.
+//
 // A "Test" button beside each server tries it with the values on the page
 // as they are now, beside everything else, and tells the result in a small
 // message box; a press while a test runs does nothing.
@@ -46,6 +52,11 @@ public:
     QLineEdit* cfgRetAddressEdit = nullptr;
     QLineEdit* cfgSMTPHostEdit = nullptr;
     QSpinBox* cfgSMTPPortEdit = nullptr;
+    QComboBox* cfgPOP3SecurityCombo = nullptr;
+    QComboBox* cfgSMTPSecurityCombo = nullptr;
+    QCheckBox* cfgSMTPAuthCheckBox = nullptr;
+    QLineEdit* cfgSMTPUserEdit = nullptr;
+    QLineEdit* cfgSMTPPasswordEdit = nullptr;
     QSpinBox* cfgTimeoutEdit = nullptr;
     QComboBox* SyncHostComboBox = nullptr;
     QSpinBox* SyncPortEdit = nullptr;
@@ -56,12 +67,20 @@ public:
     QPushButton* SyncTestButton = nullptr;
     // The last test's result box, while it shows.
     QMessageBox* testResultBox() const;
+    // The standard port of a security choice (0 None, 1 STARTTLS, 2
+    // SSL/TLS): 110, 110, 995 for POP3; 25, 587, 465 for SMTP.
+    static int standardPort(ServerTest::Kind kind, int security);
 
 private:
     enum class Icon { IncomingMail, OutgoingMail, Timeout, TimeSync, Remote };
 
     int addHeading(QGridLayout* grid, int row, Icon icon, const QString& caption, const QString& name);
     QLineEdit* lineEdit(const QString& name);
+    QLineEdit* passwordEdit(const QString& name);
+    QComboBox* securityCombo(const QString& name);
+    // The ports rule: a port at the previous choice's standard moves along.
+    void followSecurity(QComboBox* combo, ServerTest::Kind kind, QSpinBox* port);
+    void offerTrust(ServerTest::Kind kind, const QString& text);
     QSpinBox* spinEdit(const QString& name, int lowest, int highest);
     QPushButton* testButton(const QString& name, ServerTest::Kind kind);
     void showTestResult(bool ok, const QString& text);
@@ -69,5 +88,9 @@ private:
     static QPixmap headingIcon(Icon icon);
 
     ServerTest m_test;
+    ServerTest::Kind m_testKind = ServerTest::Kind::Pop3;
     QPointer<QMessageBox> m_resultBox;
+    // The trusted certificates' fingerprints, as in the settings.
+    QString m_pop3Cert;
+    QString m_smtpCert;
 };

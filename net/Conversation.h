@@ -4,6 +4,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <utility>
+
 // One protocol conversation with a server, without a socket: the bytes the
 // server sends go in, the bytes to send back come out. The socket work
 // (TcpExchange) stays thin, and every conversation can be tested on a
@@ -28,6 +30,21 @@ public:
     // The connection is made; localAddress is this end's address as text.
     virtual void connectedFrom([[maybe_unused]] const QString& localAddress) { }
 
+    // The conversation has asked for TLS on the connection (STARTTLS) and
+    // says nothing more until it is up.
+    bool wantsTls() const { return m_wantsTls; }
+    // TLS is up, its certificate accepted: from here on every byte is
+    // protected. Returns what to send first: the conversation's next step
+    // when it had asked for TLS, nothing when TLS came with the connection
+    // (the server greets first).
+    QByteArray secured()
+    {
+        const bool asked = std::exchange(m_wantsTls, false);
+        m_secure = true;
+        return asked ? onSecured() : QByteArray();
+    }
+    bool isSecure() const { return m_secure; }
+
     bool isOver() const { return m_over; }
     bool succeeded() const { return m_succeeded; }
     // Why the conversation did not reach its goal, in plain words for the
@@ -35,6 +52,10 @@ public:
     QString failure() const { return m_failure; }
 
 protected:
+    // Asks the exchange to start TLS before anything more is said.
+    void startTls() { m_wantsTls = true; }
+    virtual QByteArray onSecured() { return {}; }
+
     // The conversation ends here without reaching its goal.
     void fail(const QString& reason)
     {
@@ -49,5 +70,7 @@ protected:
 private:
     bool m_over = false;
     bool m_succeeded = false;
+    bool m_wantsTls = false;
+    bool m_secure = false;
     QString m_failure;
 };

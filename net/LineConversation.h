@@ -20,6 +20,8 @@ public:
 protected:
     // One reply line without its line end.
     virtual void onLine(const QByteArray& line) = 0;
+    // TLS asked for by startTls() is up; send() what comes next.
+    virtual void onTlsUp() { }
 
     // A command: the text and CR LF.
     void send(const QByteArray& command);
@@ -27,6 +29,8 @@ protected:
     void sendRaw(const QByteArray& bytes);
 
 private:
+    QByteArray onSecured() final;
+
     LineReader m_reader;
     QByteArray m_out;
     qsizetype m_replyBytes = 0; // received since the last command

@@ -21,6 +21,10 @@ inline QString timedOut() { return QStringLiteral("timed out"); }
 inline QString closed() { return QStringLiteral("connection closed by the server"); }
 inline QString garbled() { return QStringLiteral("answer not understood"); }
 inline QString noServer() { return QStringLiteral("no server set"); }
+// STARTTLS was asked for and the server does not offer it.
+inline QString noStartTls() { return QStringLiteral("the server offers no STARTTLS"); }
+// A conversation that must be protected found itself in the clear.
+inline QString notSecure() { return QStringLiteral("no secure connection"); }
 // The server's own reply, cut to one line of printable characters.
 QString refused(QByteArrayView reply);
 } // namespace NetReason

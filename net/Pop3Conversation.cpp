@@ -5,9 +5,10 @@
 
 #include <limits>
 
-Pop3Conversation::Pop3Conversation(const QString& user, const QString& password)
+Pop3Conversation::Pop3Conversation(const QString& user, const QString& password, ServerSecurity security)
     : m_user(user.toUtf8())
     , m_password(password.toUtf8())
+    , m_security(security)
 {
 }
 
@@ -49,13 +50,22 @@ void Pop3Conversation::onLine(const QByteArray& line)
         if (m_step == Step::Quit)
             return finish();
         // Servers answer a wrong name at USER or only at PASS.
+        if (m_step == Step::Stls)
+            return fail(NetReason::noStartTls());
         const bool login = m_step == Step::User || m_step == Step::Pass;
         return fail(login ? QStringLiteral("login refused") : NetReason::refused(line));
     }
     switch (m_step) {
     case Step::Greeting:
-        send("USER " + m_user);
-        m_step = Step::User;
+        if (m_security == ServerSecurity::StartTls && !isSecure()) {
+            send("STLS");
+            m_step = Step::Stls;
+            break;
+        }
+        logIn();
+        break;
+    case Step::Stls:
+        startTls();
         break;
     case Step::User:
         send("PASS " + m_password);
@@ -76,4 +86,17 @@ void Pop3Conversation::onLine(const QByteArray& line)
         finish();
         break;
     }
+}
+
+void Pop3Conversation::onTlsUp()
+{
+    logIn();
+}
+
+void Pop3Conversation::logIn()
+{
+    if (m_security != ServerSecurity::None && !isSecure())
+        return fail(NetReason::notSecure());
+    send("USER " + m_user);
+    m_step = Step::User;
 }

@@ -21,14 +21,25 @@ SmtpConversation::SmtpConversation(const QByteArray& heloName)
 {
 }
 
+void SmtpConversation::setLogin(const QByteArray& user, const QByteArray& password)
+{
+    m_user = user;
+    m_password = password;
+}
+
 bool SmtpConversation::canStart() const
 {
     return ProtocolText::isOneLine(m_heloName) && ProtocolText::isOneLine(m_from)
-        && ProtocolText::isOneLine(m_recipient);
+        && ProtocolText::isOneLine(m_recipient) && ProtocolText::isOneLine(m_user)
+        && ProtocolText::isOneLine(m_password) && (m_user.isEmpty() || m_security != ServerSecurity::None);
 }
 
 QString SmtpConversation::cannotStart() const
 {
+    if (!ProtocolText::isOneLine(m_user) || !ProtocolText::isOneLine(m_password))
+        return QStringLiteral("a line break in the SMTP user name or password");
+    if (!m_user.isEmpty() && m_security == ServerSecurity::None)
+        return QStringLiteral("authentication needs a secure connection: choose STARTTLS or SSL/TLS");
     return QStringLiteral("a line break in the return address or recipient");
 }
 
@@ -53,8 +64,87 @@ void SmtpConversation::onLine(const QByteArray& line)
     const std::optional<SmtpReplyLine> reply = SmtpReplyLine::parse(line);
     if (!reply)
         return fail(NetReason::garbled());
+    if (m_step == Step::Ehlo && reply->code < 300)
+        noteCapability(QByteArrayView(line).sliced(qMin<qsizetype>(4, line.size())));
     if (!reply->continues)
         onReply(reply->code, line);
+}
+
+// Each line of an EHLO reply after the first names an extension
+// (RFC 5321, 4.1.1.1); the first names the server and is read the same way
+// without harm.
+void SmtpConversation::noteCapability(QByteArrayView text)
+{
+    const QByteArray upper = text.toByteArray().toUpper();
+    const QByteArrayView keyword = ProtocolText::word(upper, 0);
+    if (keyword == "STARTTLS")
+        m_offersStartTls = true;
+    if (keyword != "AUTH")
+        return;
+    for (int i = 1; !ProtocolText::word(upper, i).isEmpty(); ++i) {
+        const QByteArrayView mechanism = ProtocolText::word(upper, i);
+        m_offersPlain |= mechanism == "PLAIN";
+        m_offersLogin |= mechanism == "LOGIN";
+    }
+}
+
+void SmtpConversation::onTlsUp()
+{
+    // What the server offered in the clear may have been forged.
+    m_offersStartTls = m_offersPlain = m_offersLogin = false;
+    send("EHLO " + m_heloName);
+    m_step = Step::Ehlo;
+}
+
+void SmtpConversation::ehloDone()
+{
+    if (m_security == ServerSecurity::StartTls && !isSecure()) {
+        if (!m_offersStartTls)
+            return fail(NetReason::noStartTls());
+        send("STARTTLS");
+        m_step = Step::StartTls;
+        return;
+    }
+    if (m_security != ServerSecurity::None && !isSecure())
+        return fail(NetReason::notSecure());
+    if (!m_user.isEmpty())
+        return logIn();
+    greeted();
+}
+
+void SmtpConversation::logIn()
+{
+    if (!isSecure())
+        return fail(NetReason::notSecure());
+    if (m_offersPlain) {
+        send("AUTH PLAIN " + ('\0' + m_user + '\0' + m_password).toBase64());
+        m_step = Step::AuthDone;
+    } else if (m_offersLogin) {
+        send("AUTH LOGIN");
+        m_step = Step::AuthLoginUser;
+    } else {
+        fail(QStringLiteral("the server offers no AUTH PLAIN or LOGIN"));
+    }
+}
+
+void SmtpConversation::onAuthReply(int code, const QByteArray& line)
+{
+    // 334 asks for the next item; 235 is success; anything else (535 wrong
+    // name or password, 454 try later) ends the conversation.
+    if (m_step == Step::AuthDone) {
+        if (code != 235)
+            return fail(QStringLiteral("login ") + NetReason::refused(line));
+        return greeted();
+    }
+    if (code != 334)
+        return fail(QStringLiteral("login ") + NetReason::refused(line));
+    if (m_step == Step::AuthLoginUser) {
+        send(m_user.toBase64());
+        m_step = Step::AuthLoginPass;
+    } else {
+        send(m_password.toBase64());
+        m_step = Step::AuthDone;
+    }
 }
 
 void SmtpConversation::refuse(const QByteArray& line)
@@ -73,13 +163,26 @@ void SmtpConversation::onReply(int code, const QByteArray& line)
         break;
     case Step::Ehlo:
         if (code >= 500) {
+            // HELO offers no extensions: no STARTTLS and no AUTH.
+            if ((m_security == ServerSecurity::StartTls && !isSecure()) || !m_user.isEmpty())
+                return ehloDone();
             send("HELO " + m_heloName);
             m_step = Step::Helo;
             break;
         }
         if (code >= 300)
             return refuse(line);
-        greeted();
+        ehloDone();
+        break;
+    case Step::StartTls:
+        if (code != 220)
+            return fail(QStringLiteral("STARTTLS ") + NetReason::refused(line));
+        startTls();
+        break;
+    case Step::AuthLoginUser:
+    case Step::AuthLoginPass:
+    case Step::AuthDone:
+        onAuthReply(code, line);
         break;
     case Step::Helo:
         if (code >= 300)

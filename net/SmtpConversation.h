@@ -1,6 +1,7 @@
 #pragma once
 
 #include "net/LineConversation.h"
+#include "net/ServerAddress.h"
 
 // Sends one message over SMTP (RFC 5321): EHLO (HELO when the server
 // refuses EHLO), RSET, MAIL FROM, RCPT TO (only for a recipient), DATA, the
@@ -20,6 +21,12 @@
 //
 // The message is given ready for the wire: CR LF line ends, dot-stuffed,
 // ending with the line ".".
+//
+// With STARTTLS (RFC 3207) the EHLO reply must offer it, else the
+// conversation ends there; once TLS is up, EHLO is said again and what the
+// first reply offered is forgotten. With a log-in, AUTH PLAIN (RFC 4616),
+// else AUTH LOGIN, follows the EHLO, only on a secure connection: with
+// Security None the conversation does not start at all.
 class SmtpConversation final : public LineConversation {
 public:
     SmtpConversation(const QByteArray& heloName, const QByteArray& from, const QByteArray& recipient,
@@ -27,7 +34,12 @@ public:
     // Only greets and says QUIT: succeeds when the greeting is accepted.
     explicit SmtpConversation(const QByteArray& heloName);
 
-    // No line break may reach a command.
+    // Protection of the connection, and the log-in (none when user is
+    // empty); both before the conversation starts.
+    void setSecurity(ServerSecurity security) { m_security = security; }
+    void setLogin(const QByteArray& user, const QByteArray& password);
+
+    // No line break may reach a command, and no password the clear.
     bool canStart() const override;
     QString cannotStart() const override;
     void connectedFrom(const QString& localAddress) override;
@@ -36,10 +48,18 @@ public:
     static QByteArray addressLiteral(const QString& address);
 
 private:
-    enum class Step { Greeting, Ehlo, Helo, Rset, Mail, Rcpt, Data, Message, Quit };
+    enum class Step {
+        Greeting, Ehlo, Helo, StartTls, AuthLoginUser, AuthLoginPass, AuthDone,
+        Rset, Mail, Rcpt, Data, Message, Quit
+    };
 
     void onLine(const QByteArray& line) override;
+    void onTlsUp() override;
     void onReply(int code, const QByteArray& line);
+    void onAuthReply(int code, const QByteArray& line);
+    void noteCapability(QByteArrayView text);
+    void ehloDone();
+    void logIn();
     void greeted();
     void sendData();
     void refuse(const QByteArray& line);
@@ -49,6 +69,13 @@ private:
     QByteArray m_recipient;
     QByteArray m_message;
     QByteArray m_recipientRefusal; // RCPT's refusal, the reason when DATA fails
+    QByteArray m_user;
+    QByteArray m_password;
+    ServerSecurity m_security = ServerSecurity::None;
+    // What the last EHLO reply offered.
+    bool m_offersStartTls = false;
+    bool m_offersPlain = false;
+    bool m_offersLogin = false;
     Step m_step = Step::Greeting;
     bool m_greetOnly = false;
 };

@@ -3,7 +3,8 @@
 #include "net/Conversation.h"
 
 #include <QEventLoop>
-#include <QTcpSocket>
+#include <QSslConfiguration>
+#include <QSslSocket>
 #include <QTimer>
 
 namespace {
@@ -12,7 +13,42 @@ namespace {
 // this, so a flooding server cannot make it grow.
 constexpr qint64 kChunk = 64 * 1024;
 
+// The certificate faults that the user's trust in exactly this certificate
+// answers: nobody vouches for it, or it names another host. An expired or
+// otherwise broken certificate fails even then.
+bool isAnsweredByTrust(QSslError::SslError error)
+{
+    switch (error) {
+    case QSslError::SelfSignedCertificate:
+    case QSslError::SelfSignedCertificateInChain:
+    case QSslError::UnableToGetLocalIssuerCertificate:
+    case QSslError::UnableToGetIssuerCertificate:
+    case QSslError::UnableToVerifyFirstCertificate:
+    case QSslError::CertificateUntrusted:
+    case QSslError::HostNameMismatch:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
+
+QString TcpExchange::fingerprintOf(const QSslCertificate& certificate)
+{
+    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
+}
+
+QSslConfiguration TcpExchange::tlsConfiguration()
+{
+    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
+    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    // The tests' own authority, added to the system's: verification stays on.
+    const QString extra = qEnvironmentVariable("KALVEX_TEST_CA_FILE");
+    if (!extra.isEmpty())
+        config.addCaCertificates(extra);
+    return config;
+}
 
 class TcpExchange::Private {
 public:
@@ -39,6 +75,68 @@ public:
         QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_q, [this] { peerClosed(); });
         QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_q,
             [this](QAbstractSocket::SocketError error) { socketError(error); });
+        QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_q,
+            [this](const QList<QSslError>& errors) { certificateErrors(errors); });
+        QObject::connect(&m_socket, &QSslSocket::encrypted, &m_q, [this] { secured(); });
+    }
+
+    void connectNow()
+    {
+        if (m_server.security == ServerSecurity::Tls)
+            m_socket.connectToHostEncrypted(m_server.host, quint16(m_server.port), m_server.host);
+        else
+            m_socket.connectToHost(m_server.host, quint16(m_server.port));
+    }
+
+    void startTls()
+    {
+        // Plain bytes that came after the reply that lets TLS begin would
+        // be read as if protected.
+        if (m_socket.bytesAvailable() > 0)
+            return end(NetReason::garbled());
+        m_socket.startClientEncryption();
+    }
+
+    void certificateErrors(const QList<QSslError>& errors)
+    {
+        m_peerCertificate = m_socket.peerCertificate();
+        const bool trusted = !m_server.trustedSha256.isEmpty()
+            && fingerprintOf(m_peerCertificate) == m_server.trustedSha256;
+        QList<QSslError> faults;
+        for (const QSslError& error : errors) {
+            if (!trusted || !isAnsweredByTrust(error.error()))
+                faults.append(error);
+        }
+        if (faults.isEmpty()) {
+            m_socket.ignoreSslErrors(errors);
+            return;
+        }
+        // The socket ends the handshake after this; the reason is kept for
+        // the failure line.
+        m_tlsFailure = !m_server.trustedSha256.isEmpty() && !trusted && isAnsweredByTrust(faults.first().error())
+            ? certificateChanged()
+            : QStringLiteral("certificate refused: ") + faults.first().errorString();
+    }
+
+    void secured()
+    {
+        m_peerCertificate = m_socket.peerCertificate();
+        // A trusted fingerprint binds this server to that one certificate,
+        // even when an authority vouches for another.
+        if (!m_server.trustedSha256.isEmpty() && fingerprintOf(m_peerCertificate) != m_server.trustedSha256)
+            return end(certificateChanged());
+        const QByteArray out = m_conversation.secured();
+        if (!out.isEmpty()) {
+            m_unsent = out;
+            m_unsentPos = 0;
+            pump();
+            m_deadline.start(m_server.timeoutMs);
+        }
+    }
+
+    static QString certificateChanged()
+    {
+        return QStringLiteral("certificate refused: not the one trusted for this server");
     }
 
     void start()
@@ -51,7 +149,9 @@ public:
         if (!m_conversation.canStart())
             return end(m_conversation.cannotStart());
         m_deadline.start(m_server.timeoutMs);
-        m_socket.connectToHost(m_server.host, quint16(m_server.port));
+        m_socket.setSslConfiguration(tlsConfiguration());
+        m_socket.setPeerVerifyName(m_server.host);
+        connectNow();
     }
 
     void abort()
@@ -67,6 +167,8 @@ public:
             const QByteArray out = m_conversation.received(m_socket.read(kChunk));
             if (m_conversation.isOver())
                 return end();
+            if (m_conversation.wantsTls())
+                return startTls();
             if (!out.isEmpty()) {
                 m_unsent = out;
                 m_unsentPos = 0;
@@ -93,6 +195,11 @@ public:
     {
         if (m_ended)
             return;
+        if (!m_tlsFailure.isEmpty())
+            return end(m_tlsFailure);
+        if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError
+            || error == QAbstractSocket::SslInvalidUserDataError)
+            return end(QStringLiteral("secure connection failed: ") + m_socket.errorString());
         if (error == QAbstractSocket::RemoteHostClosedError)
             return peerClosed();
         if (m_connected)
@@ -104,7 +211,7 @@ public:
                 if (m_ended)
                     return;
                 m_socket.abort();
-                m_socket.connectToHost(m_server.host, quint16(m_server.port));
+                connectNow();
             });
             return;
         }
@@ -113,6 +220,8 @@ public:
 
     void peerClosed()
     {
+        if (!m_tlsFailure.isEmpty())
+            return end(m_tlsFailure);
         drain();
         if (m_ended)
             return;
@@ -150,7 +259,9 @@ public:
     TcpExchange& m_q;
     ServerAddress m_server;
     Conversation& m_conversation;
-    QTcpSocket m_socket;
+    QSslSocket m_socket;
+    QSslCertificate m_peerCertificate;
+    QString m_tlsFailure;
     QTimer m_deadline;
     QByteArray m_unsent;
     qsizetype m_unsentPos = 0;
@@ -190,6 +301,11 @@ bool TcpExchange::isOver() const
 const NetOutcome& TcpExchange::outcome() const
 {
     return d->m_outcome;
+}
+
+QSslCertificate TcpExchange::peerCertificate() const
+{
+    return d->m_peerCertificate;
 }
 
 NetOutcome TcpExchange::run(const ServerAddress& server, Conversation& conversation)

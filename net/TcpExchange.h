@@ -4,6 +4,8 @@
 #include "net/ServerAddress.h"
 
 #include <QObject>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 
 #include <memory>
 
@@ -18,6 +20,13 @@ class Conversation;
 // short), and each reply must arrive within the same time-out after the
 // last bytes sent; a closed connection ends the wait at once. The socket is
 // closed as soon as the conversation is over.
+//
+// TLS (QSslSocket) begins with the first byte for ServerSecurity::Tls, or
+// when the conversation asks for it. The certificate must be valid for the
+// host name or address given, by an authority the system trusts, unless
+// the server's trusted fingerprint names exactly this certificate; a
+// trusted fingerprint that does not match always fails. A handshake that
+// stalls is bounded by the same time-out.
 class TcpExchange : public QObject {
     Q_OBJECT
 public:
@@ -34,6 +43,14 @@ public:
     bool isOver() const;
     // Meaningful once finished() has been emitted.
     const NetOutcome& outcome() const;
+    // The certificate the server showed, once TLS began; null before.
+    QSslCertificate peerCertificate() const;
+
+    // 64 lowercase hex digits: the SHA-256 of the certificate's DER form.
+    static QString fingerprintOf(const QSslCertificate& certificate);
+    // What every TLS connection verifies against: the system's
+    // authorities, plus the file that KALVEX_TEST_CA_FILE names (tests).
+    static QSslConfiguration tlsConfiguration();
 
     // Runs the conversation and waits for its end in a local event loop,
     // which also ends when the application quits.

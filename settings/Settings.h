@@ -66,5 +66,15 @@ struct Settings {
     qint32 CalWT = 0;
     bool BreakRC = false;
 
+    // Mail security, stored beside the 57 values above and read only when
+    // present: a hive without them keeps the clear-text conversations.
+    qint32 Pop3Security = 0; // 0 None, 1 STARTTLS, 2 SSL/TLS
+    qint32 SmtpSecurity = 0;
+    bool SmtpAuth = false;
+    QString SmtpUser;
+    QString SmtpPas; // kept plain in memory, scrambled in the registry
+    QString Pop3CertSha256; // a trusted certificate's SHA-256, lowercase hex
+    QString SmtpCertSha256;
+
     bool operator==(const Settings&) const = default;
 };

@@ -53,6 +53,9 @@ bool writeValue(Registry& registry, const SettingEntry& entry, const Settings& s
     case SettingKind::String:
         return registry.writeString(name, settings.*std::get<QString Settings::*>(entry.member));
     case SettingKind::ScrambledString:
+        if (std::get<QString Settings::*>(entry.member) != &Settings::Pas)
+            return registry.writeStringData(
+                name, Encrypt((settings.*std::get<QString Settings::*>(entry.member)).toUtf8(), PasswordKey));
         return registry.writeStringData(name, scrambledPas);
     case SettingKind::Integer:
     case SettingKind::Colour:
@@ -95,6 +98,7 @@ bool SettingsStore::LoadSettings(Settings& settings)
     Registry registry(m_hive);
     if (registry.openKey(KeyPath, false)) {
         readAll(registry, settings);
+        readMailSecurity(registry, settings);
         registry.closeKey();
         return true;
     }
@@ -117,7 +121,8 @@ bool SettingsStore::SaveSettings(const Settings& settings)
         m_messages.registryError();
         return false;
     }
-    if (writeAll(registry, SettingsTable::saveOrder(SavedBySettings), settings, scrambledPas) && registry.closeKey())
+    if (writeAll(registry, SettingsTable::saveOrder(SavedBySettings), settings, scrambledPas)
+        && writeMailSecurity(registry, settings) && registry.closeKey())
         return true;
     m_error = registry.errorString();
     qWarning().noquote() << "SaveSettings: stopped:" << m_error;
@@ -207,4 +212,28 @@ void SettingsStore::markWritten(const SettingEntry& entry)
 {
     if (m_known)
         m_known->set(size_t(&entry - SettingsTable::values().data()));
+}
+
+void SettingsStore::readMailSecurity(Registry& registry, Settings& settings)
+{
+    // Each on its own: a missing or unreadable one keeps its default.
+    for (const SettingEntry& entry : SettingsTable::mailSecurityValues()) {
+        if (m_hive.value(KeyPath, QLatin1StringView(entry.name)) && !readValue(registry, entry, settings))
+            qWarning().noquote() << "LoadSettings:" << entry.name << "not read:" << registry.errorString();
+    }
+}
+
+bool SettingsStore::writeMailSecurity(Registry& registry, const Settings& settings)
+{
+    // Written once stored or set, so a hive that never had them stays as
+    // it was.
+    const Settings defaults;
+    for (const SettingEntry& entry : SettingsTable::mailSecurityValues()) {
+        const bool set = std::visit([&](auto member) { return settings.*member != defaults.*member; }, entry.member);
+        if (!set && !m_hive.value(KeyPath, QLatin1StringView(entry.name)))
+            continue;
+        if (!writeValue(registry, entry, settings, QByteArray()))
+            return false;
+    }
+    return true;
 }

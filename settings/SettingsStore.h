@@ -49,6 +49,8 @@ private:
     bool readAll(Registry& registry, Settings& settings);
     bool writeAll(Registry& registry, const QList<const SettingEntry*>& entries, const Settings& settings,
                   const QByteArray& scrambledPas);
+    void readMailSecurity(Registry& registry, Settings& settings);
+    bool writeMailSecurity(Registry& registry, const Settings& settings);
     bool mayWrite(const SettingEntry& entry, const Settings& settings) const;
     void markWritten(const SettingEntry& entry);
     bool saveToExistingKey(SettingSaver saver, const Settings& settings, const char* operation);

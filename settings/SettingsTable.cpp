@@ -69,6 +69,16 @@ const std::array<SettingEntry, SettingsTable::Count> kValues = {{
     {"BreakRC", K::Boolean, &S::BreakRC, SS},
 }};
 
+const std::array<SettingEntry, SettingsTable::MailSecurityCount> kMailSecurity = {{
+    {"Pop3Security", K::Integer, &S::Pop3Security, SS},
+    {"SmtpSecurity", K::Integer, &S::SmtpSecurity, SS},
+    {"SmtpAuth", K::Boolean, &S::SmtpAuth, SS},
+    {"SmtpUser", K::String, &S::SmtpUser, SS},
+    {"SmtpPas", K::ScrambledString, &S::SmtpPas, SS},
+    {"Pop3CertSha256", K::String, &S::Pop3CertSha256, SS},
+    {"SmtpCertSha256", K::String, &S::SmtpCertSha256, SS},
+}};
+
 // The clock, sticker and calendar savers write in orders of their own, not
 // in table order.
 const QList<const char*> kClockOrder = {
@@ -95,6 +105,11 @@ QList<const SettingEntry*> inOrder(const QList<const char*>& names)
 const std::array<SettingEntry, SettingsTable::Count>& SettingsTable::values()
 {
     return kValues;
+}
+
+const std::array<SettingEntry, SettingsTable::MailSecurityCount>& SettingsTable::mailSecurityValues()
+{
+    return kMailSecurity;
 }
 
 const SettingEntry* SettingsTable::find(QStringView name)

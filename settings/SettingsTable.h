@@ -36,6 +36,10 @@ public:
 
     static const std::array<SettingEntry, Count>& values();
     static const SettingEntry* find(QStringView name);
+    // The mail security values, read and written apart from the 57: each
+    // only when present, so that a hive without them reads as before.
+    static constexpr int MailSecurityCount = 7;
+    static const std::array<SettingEntry, MailSecurityCount>& mailSecurityValues();
     // The values a saver writes, in the order it writes them: table order
     // for SaveSettings, the saver's own fixed order for the others.
     static QList<const SettingEntry*> saveOrder(SettingSaver saver);

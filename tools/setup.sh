@@ -9,7 +9,7 @@ PACKAGES=(
   qt6-qpa-plugins libqt6svg6
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  dovecot-pop3d exim4-daemon-light xinetd faketime
+  dovecot-pop3d exim4-daemon-light xinetd faketime openssl ca-certificates
   dbus python3-dbusmock xdg-utils
   xvfb x11-utils trayer xdotool strace
   pulseaudio pulseaudio-utils

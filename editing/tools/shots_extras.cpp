@@ -46,6 +46,14 @@ struct Samples : ScreenshotSamples {
         s.Server = QStringLiteral("pop.example.org");
         s.ReturnAddress = QStringLiteral("ann@example.org");
         s.SMTPServer = QStringLiteral("smtp.example.org");
+        // A provider's usual settings: POP3S, submission with STARTTLS and a log-in.
+        s.Pop3Security = 2;
+        s.Port = 995;
+        s.SmtpSecurity = 1;
+        s.SMTPPort = 587;
+        s.SmtpAuth = true;
+        s.SmtpUser = QStringLiteral("ann@example.org");
+        s.SmtpPas = QStringLiteral("secret");
         s.SyncServer = QStringLiteral("time.nist.gov");
         s.ShowSticker = true;
         s.StickerText = QStringLiteral("Call &Ann about the tickets\nDentist on Thursday, 14:30\nBuy milk && bread");

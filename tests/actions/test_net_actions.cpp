@@ -51,6 +51,28 @@ TEST(NetServerSettings, MinutesBecomeMillisecondsWithinOneToFive)
     EXPECT_EQ(time.timeoutMs, 300000);
 }
 
+// The stored security of each mail server; a number the page never writes
+// protects rather than falls back to the clear.
+TEST(NetServerSettings, SecurityAndTrustComeFromTheirOwnServersValues)
+{
+    const struct {
+        qint32 stored;
+        ServerSecurity security;
+    } cases[] = {{0, ServerSecurity::None}, {1, ServerSecurity::StartTls}, {2, ServerSecurity::Tls},
+        {3, ServerSecurity::Tls}, {-1, ServerSecurity::Tls}};
+    for (const auto& c : cases) {
+        Settings settings;
+        settings.Pop3Security = c.stored;
+        settings.Pop3CertSha256 = QStringLiteral("pop3");
+        settings.SmtpCertSha256 = QStringLiteral("smtp");
+        EXPECT_EQ(NetServerSettings::pop3(settings).security, c.security) << c.stored;
+        EXPECT_EQ(NetServerSettings::smtp(settings).security, ServerSecurity::None) << c.stored;
+        EXPECT_EQ(NetServerSettings::pop3(settings).trustedSha256, QStringLiteral("pop3"));
+        EXPECT_EQ(NetServerSettings::smtp(settings).trustedSha256, QStringLiteral("smtp"));
+        EXPECT_TRUE(NetServerSettings::time(settings).trustedSha256.isEmpty());
+    }
+}
+
 QDateTime utc(int y, int m, int d, int h, int min, int s)
 {
     return QDateTime(QDate(y, m, d), QTime(h, min, s), Qt::UTC);
@@ -267,6 +289,29 @@ TEST_F(NetActions, LineBreaksInValuesKeepEveryActionOffTheNetwork)
     }
     EXPECT_EQ(pop3.connections(), 0);
     EXPECT_EQ(smtp.connections(), 0);
+}
+
+// The mail message takes its security and log-in from the settings: a
+// log-in with Security None never connects, and STARTTLS asked of a server
+// that does not offer it ends after EHLO.
+TEST_F(NetActions, MailMessageHonoursSecurityAndAuthentication)
+{
+    ScriptedServer pop3({"+OK\r\n", popAnswer});
+    ScriptedServer smtp({"220 hi\r\n", smtpAnswer});
+    ScriptedServer time({QByteArray("\xEB\x4B\x4F\x10", 4), {}, true});
+    Settings settings;
+    pointAt(settings, pop3, smtp, time);
+    settings.SmtpAuth = true;
+    settings.SmtpUser = QStringLiteral("alice");
+    settings.SmtpPas = QStringLiteral("alicepw");
+    EXPECT_EQ(send(settings, QStringLiteral("bob@smtp.test"), QStringLiteral("s")).failure,
+        QStringLiteral("authentication needs a secure connection: choose STARTTLS or SSL/TLS"));
+    EXPECT_EQ(smtp.connections(), 0);
+    settings.SmtpSecurity = 1;
+    EXPECT_EQ(send(settings, QStringLiteral("bob@smtp.test"), QStringLiteral("s")).failure,
+        QStringLiteral("the server offers no STARTTLS"));
+    EXPECT_FALSE(smtp.received().contains("AUTH"));
+    EXPECT_FALSE(smtp.received().contains("MAIL"));
 }
 
 TEST_F(NetActions, NoUserPasswordOrServerMeansNoConnection)

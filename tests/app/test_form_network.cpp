@@ -14,6 +14,7 @@
 #include "tests/common/WaitUntil.h"
 
 #include <QElapsedTimer>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QListWidget>
@@ -491,6 +492,76 @@ TEST_F(NetworkFormTest, TestButtonsTryTheServersAsThePageShowsThem)
     page.cfgPOP3TestButton->click();
     ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
     EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Failed: login refused"));
+}
+
+} // namespace
+
+namespace {
+
+// A server whose certificate no authority on this computer vouches for: the
+// Test shows the certificate and offers to trust it; trusted, the next Test
+// logs in, and the trust goes with the settings. The SMTP Test logs in too.
+TEST_F(NetworkFormTest, TestOffersToTrustAServersOwnCertificate)
+{
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    NetServers servers({QStringLiteral("pop3tls"), QStringLiteral("smtptls")});
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    CfgConnectSheet page(time);
+    const auto boxGone = [&page] {
+        return waitUntil([&page] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return page.testResultBox() == nullptr;
+        }, 5000);
+    };
+    page.show();
+    page.cfgUserEdit->setText(QStringLiteral("alice"));
+    page.cfgPasswordEdit->setText(QStringLiteral("alicepw"));
+    page.cfgHostEdit->setText(NetServers::tlsAddress());
+    page.cfgPOP3SecurityCombo->setCurrentIndex(2);
+    page.cfgPortEdit->setValue(servers.pop3sPort());
+    page.cfgTimeoutEdit->setValue(1);
+
+    page.cfgPOP3TestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    const QString text = page.testResultBox()->text();
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Failed: certificate refused: "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("Subject: localhost\nIssuer: Test CA\nValid from "))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\nSHA-256: "))) << text.toStdString();
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Trust exactly this certificate for 127.0.0.2:%1?").arg(servers.pop3sPort())))
+        << text.toStdString();
+    auto* trust = page.testResultBox()->findChild<QPushButton*>(QStringLiteral("cfgTrustButton"));
+    ASSERT_NE(trust, nullptr);
+    trust->click();
+    Settings stored;
+    page.storeSettings(stored);
+    EXPECT_EQ(stored.Pop3CertSha256.size(), 64);
+    EXPECT_TRUE(text.contains(stored.Pop3CertSha256));
+
+    ASSERT_TRUE(boxGone());
+    page.cfgPOP3TestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Logged in: the mailbox holds 3 messages."));
+    page.testResultBox()->close();
+    ASSERT_TRUE(boxGone());
+
+    // SMTP over STARTTLS with its log-in, the same certificate trusted.
+    page.cfgSMTPHostEdit->setText(NetServers::tlsAddress());
+    page.cfgSMTPSecurityCombo->setCurrentIndex(1);
+    page.cfgSMTPPortEdit->setValue(servers.submissionPort());
+    page.cfgSMTPAuthCheckBox->setChecked(true);
+    page.cfgSMTPUserEdit->setText(QStringLiteral("alice"));
+    page.cfgSMTPPasswordEdit->setText(QStringLiteral("alicepw"));
+    page.cfgSMTPTestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    auto* smtpTrust = page.testResultBox()->findChild<QPushButton*>(QStringLiteral("cfgTrustButton"));
+    ASSERT_NE(smtpTrust, nullptr) << page.testResultBox()->text().toStdString();
+    smtpTrust->click();
+    ASSERT_TRUE(boxGone());
+    page.cfgSMTPTestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("The mail server accepted the log-in. Nothing was sent."));
+    EXPECT_TRUE(servers.deliveredFiles(QStringLiteral("smtptls")).isEmpty());
 }
 
 } // namespace

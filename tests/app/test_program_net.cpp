@@ -129,6 +129,59 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     EXPECT_EQ(p->exitCode(), 0);
 }
 
+// A hive asking for POP3S and for SMTP with STARTTLS and authentication:
+// the mailbox check counts over TLS, the message goes out after the log-in.
+// The test authority is trusted through the variable that only tests set.
+TEST(ProgramNetwork, MailOverTlsWithAuthenticationAgainstRealServers)
+{
+    ensureTestApplication<QCoreApplication>();
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    NetServers servers({QStringLiteral("pop3tls"), QStringLiteral("smtptls")});
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    KalvexProcess kvx;
+    ASSERT_TRUE(kvx.isValid());
+    ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
+        settings.Server = settings.SMTPServer = NetServers::tlsAddress();
+        settings.Port = servers.pop3sPort();
+        settings.Pop3Security = 2;
+        settings.SMTPPort = servers.submissionPort();
+        settings.SmtpSecurity = 1;
+        settings.SmtpAuth = true;
+        settings.SmtpUser = QStringLiteral("alice");
+        settings.SmtpPas = QStringLiteral("alicepw");
+        settings.User = QStringLiteral("alice");
+        settings.Pas = QStringLiteral("alicepw");
+        settings.ReturnAddress = QStringLiteral("alice@example.test");
+    }));
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    QJsonObject message = event("Report", 6, start.addSecs(8));
+    message.insert("EvMMAddress", "bob@smtp.test");
+    message.insert("EvMMSubj", "Over TLS");
+    message.insert("EvMMBody", "sent securely");
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
+        QJsonDocument(QJsonArray{event("Mail check", 3, start.addSecs(7)), message}).toJson()));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
+    env.insert(QStringLiteral("KALVEX_TEST_CA_FILE"), servers.tlsFile(QStringLiteral("ca.crt")));
+    QProcess* p = kvx.start(env);
+    QByteArray err;
+    EXPECT_TRUE(KalvexProcess::waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            return err.contains(" New messages:3");
+        },
+        30000))
+        << err.constData();
+    const QByteArray delivered = servers.waitForDelivery(1, 30000, QStringLiteral("smtptls"));
+    EXPECT_TRUE(delivered.contains("\r\nSubject: Over TLS\r\n")) << delivered.constData();
+    EXPECT_TRUE(delivered.endsWith("\r\n\r\nsent securely\r\n")) << delivered.constData();
+    EXPECT_FALSE(err.contains("Failed:")) << err.constData();
+    ASSERT_TRUE(KalvexProcess::stop(p));
+}
+
 // SIGTERM while a mailbox check waits on a server that never answers: the
 // program leaves within a second, completes the event once and writes its
 // clock settings.

@@ -14,7 +14,8 @@
 
 #include <unistd.h>
 
-// The real POP3, SMTP and time servers (dovecot, exim, xinetd) on 127.0.0.1,
+// The real POP3, SMTP and time servers (dovecot, exim, xinetd) on 127.0.0.1
+// and their TLS forms on 127.0.0.2,
 // started by tests/common/net-servers.sh in a temporary folder on free ports
 // and stopped when this goes. POP3_PORT, SMTP_PORT and TIME_PORT in the
 // environment choose the ports instead. The time server always serves
@@ -35,6 +36,16 @@ public:
         m_pop3Port = portFrom(env, QStringLiteral("POP3_PORT"));
         m_smtpPort = portFrom(env, QStringLiteral("SMTP_PORT"));
         m_timePort = portFrom(env, QStringLiteral("TIME_PORT"));
+        const QHostAddress tls(tlsAddress());
+        m_pop3TlsPort = portFrom(env, QStringLiteral("POP3TLS_PORT"), tls);
+        m_pop3sPort = portFrom(env, QStringLiteral("POP3S_PORT"), tls);
+        m_submissionPort = portFrom(env, QStringLiteral("SUBMISSION_PORT"), tls);
+        m_smtpsPort = portFrom(env, QStringLiteral("SMTPS_PORT"), tls);
+        env.insert(QStringLiteral("TLS_ADDR"), tlsAddress());
+        env.insert(QStringLiteral("POP3TLS_PORT"), QString::number(m_pop3TlsPort));
+        env.insert(QStringLiteral("POP3S_PORT"), QString::number(m_pop3sPort));
+        env.insert(QStringLiteral("SUBMISSION_PORT"), QString::number(m_submissionPort));
+        env.insert(QStringLiteral("SMTPS_PORT"), QString::number(m_smtpsPort));
         env.insert(QStringLiteral("POP3_PORT"), QString::number(m_pop3Port));
         env.insert(QStringLiteral("SMTP_PORT"), QString::number(m_smtpPort));
         env.insert(QStringLiteral("TIME_PORT"), QString::number(m_timePort));
@@ -67,12 +78,22 @@ public:
     quint16 pop3Port() const { return m_pop3Port; }
     quint16 smtpPort() const { return m_smtpPort; }
     quint16 timePort() const { return m_timePort; }
+    // The TLS servers (pop3tls, smtptls) listen on this address, not on
+    // 127.0.0.1.
+    static QString tlsAddress() { return QStringLiteral("127.0.0.2"); }
+    quint16 pop3TlsPort() const { return m_pop3TlsPort; } // STLS
+    quint16 pop3sPort() const { return m_pop3sPort; }
+    quint16 submissionPort() const { return m_submissionPort; } // STARTTLS
+    quint16 smtpsPort() const { return m_smtpsPort; }
     QString dir() const { return m_dir.path(); }
+    // A file under DIR/tls: ca.crt, server.crt, server.key, rogue.crt, ...
+    QString tlsFile(const QString& name) const { return m_dir.path() + QStringLiteral("/tls/") + name; }
 
-    // The messages exim has delivered so far, oldest first.
-    QStringList deliveredFiles() const
+    // The messages exim has delivered so far, oldest first; smtptls for
+    // the TLS server's.
+    QStringList deliveredFiles(const QString& server = QStringLiteral("smtp")) const
     {
-        QDir mail(m_dir.path() + QStringLiteral("/smtp/mail/new"));
+        QDir mail(m_dir.path() + u'/' + server + QStringLiteral("/mail/new"));
         QStringList files;
         for (const QString& name : mail.entryList(QDir::Files, QDir::Time | QDir::Reversed))
             files << mail.filePath(name);
@@ -80,10 +101,10 @@ public:
     }
     // Waits until `count` messages are delivered (exim delivers just after
     // accepting), and returns the last one's bytes; empty if none came.
-    QByteArray waitForDelivery(int count, int timeoutMs = 10000) const
+    QByteArray waitForDelivery(int count, int timeoutMs = 10000, const QString& server = QStringLiteral("smtp")) const
     {
-        waitUntil([&] { return deliveredFiles().size() >= count; }, timeoutMs);
-        const QStringList files = deliveredFiles();
+        waitUntil([&] { return deliveredFiles(server).size() >= count; }, timeoutMs);
+        const QStringList files = deliveredFiles(server);
         if (files.size() < count)
             return {};
         QFile file(files.last());
@@ -91,14 +112,15 @@ public:
     }
 
 private:
-    static quint16 portFrom(const QProcessEnvironment& env, const QString& name)
+    static quint16 portFrom(const QProcessEnvironment& env, const QString& name,
+        const QHostAddress& address = QHostAddress(QHostAddress::LocalHost))
     {
         bool ok = false;
         const uint port = env.value(name).toUInt(&ok);
         if (ok && port > 0 && port < 65536)
             return quint16(port);
         QTcpServer probe;
-        probe.listen(QHostAddress::LocalHost, 0);
+        probe.listen(address, 0);
         return probe.serverPort();
     }
 
@@ -106,6 +128,10 @@ private:
     quint16 m_pop3Port = 0;
     quint16 m_smtpPort = 0;
     quint16 m_timePort = 0;
+    quint16 m_pop3TlsPort = 0;
+    quint16 m_pop3sPort = 0;
+    quint16 m_submissionPort = 0;
+    quint16 m_smtpsPort = 0;
     bool m_started = false;
     QString m_error;
 };

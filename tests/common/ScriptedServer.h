@@ -27,6 +27,10 @@ public:
         int byteDelayMs = -1;
         // Wait this long before each answer, the greeting included.
         int answerDelayMs = 0;
+        // Sees each piece of bytes as it arrives, before it is cut into
+        // lines; what it returns, when not empty, is sent and answers the
+        // whole piece (for bytes that are not lines, a TLS handshake).
+        std::function<QByteArray(const QByteArray& bytes)> onBytes = {};
     };
 
     explicit ScriptedServer(Script script)
@@ -59,6 +63,13 @@ private:
             QObject::connect(socket, &QTcpSocket::readyRead, socket, [this, socket, pending] {
                 const QByteArray bytes = socket->readAll();
                 m_received += bytes;
+                if (m_script.onBytes) {
+                    const QByteArray raw = m_script.onBytes(bytes);
+                    if (!raw.isEmpty()) {
+                        say(socket, raw, false);
+                        return;
+                    }
+                }
                 *pending += bytes;
                 qsizetype end;
                 while ((end = pending->indexOf('\n')) >= 0) {

@@ -20,7 +20,9 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include <functional>
 #include <variant>
+#include <vector>
 
 namespace {
 
@@ -57,6 +59,8 @@ TEST_F(SettingsPagesTest, TextControlsLoadAndCopyBackTheirOwnSetting)
         {"cfgHostEdit", &Settings::Server},
         {"cfgRetAddressEdit", &Settings::ReturnAddress},
         {"cfgSMTPHostEdit", &Settings::SMTPServer},
+        {"cfgSMTPUserEdit", &Settings::SmtpUser},
+        {"cfgSMTPPasswordEdit", &Settings::SmtpPas},
         {"SyncHostComboBox", &Settings::SyncServer},
         {"cfgStickerMemo", &Settings::StickerText},
     };
@@ -188,6 +192,91 @@ TEST_F(SettingsPagesTest, TimeServerListOffersFiveHostsAndKeepsATypedOne)
     EXPECT_EQ(hosts->currentText(), QStringLiteral("127.0.0.1"));
     hosts->setCurrentIndex(2);
     EXPECT_EQ(stored().SyncServer, CfgConnectSheet::timeServers().at(2));
+}
+
+// Choosing a Security moves a port that holds the previous choice's
+// standard port, and only such a port; a stored port shows as stored.
+TEST_F(SettingsPagesTest, SecurityChoicesMoveStandardPortsOnly)
+{
+    const struct {
+        const char* combo;
+        NumberMember security;
+        NumberMember port;
+        int stored;
+        std::vector<std::pair<int, int>> steps; // choice, port shown after it
+    } rows[] = {
+        {"cfgPOP3SecurityCombo", &Settings::Pop3Security, &Settings::Port, 110, {{1, 110}, {2, 995}, {0, 110}}},
+        {"cfgPOP3SecurityCombo", &Settings::Pop3Security, &Settings::Port, 11110, {{2, 11110}, {0, 11110}}},
+        {"cfgSMTPSecurityCombo", &Settings::SmtpSecurity, &Settings::SMTPPort, 25, {{1, 587}, {2, 465}, {0, 25}}},
+        {"cfgSMTPSecurityCombo", &Settings::SmtpSecurity, &Settings::SMTPPort, 2525, {{1, 2525}, {2, 2525}}},
+    };
+    for (const auto& row : rows) {
+        settings.*row.port = row.stored;
+        openDialog();
+        auto* combo = control<QComboBox>(row.combo);
+        EXPECT_EQ(combo->count(), 3);
+        EXPECT_EQ(combo->itemText(2), QStringLiteral("SSL/TLS"));
+        for (const auto& [choice, port] : row.steps) {
+            combo->setCurrentIndex(choice);
+            EXPECT_EQ(stored().*row.port, port) << row.combo << " " << row.stored << " choice " << choice;
+            EXPECT_EQ(stored().*row.security, choice);
+        }
+        form.reset();
+    }
+    // Loaded, a choice leaves the stored port alone, and a later change
+    // starts from it.
+    settings.SmtpSecurity = 2;
+    settings.SMTPPort = 465;
+    openDialog();
+    EXPECT_EQ(stored().SMTPPort, 465);
+    control<QComboBox>("cfgSMTPSecurityCombo")->setCurrentIndex(1);
+    EXPECT_EQ(stored().SMTPPort, 587);
+}
+
+TEST_F(SettingsPagesTest, AuthenticationBoxEnablesItsLogInAndIsStored)
+{
+    openDialog();
+    auto* box = control<QCheckBox>("cfgSMTPAuthCheckBox");
+    EXPECT_EQ(box->text(), QStringLiteral("My server requires authe&ntication"));
+    EXPECT_FALSE(control<QLineEdit>("cfgSMTPUserEdit")->isEnabled());
+    box->setChecked(true);
+    EXPECT_TRUE(control<QLineEdit>("cfgSMTPUserEdit")->isEnabled());
+    EXPECT_EQ(control<QLineEdit>("cfgSMTPPasswordEdit")->echoMode(), QLineEdit::Password);
+    EXPECT_TRUE(stored().SmtpAuth);
+}
+
+// A trusted certificate stays with the server it was trusted for: any
+// change of that server's host, port or security forgets it, and nothing
+// else does.
+TEST_F(SettingsPagesTest, TrustedFingerprintsStayWithTheirServer)
+{
+    const QString pop3(64, u'a');
+    const QString smtp(64, u'b');
+    const std::vector<std::pair<const char*, std::function<void()>>> changes = {
+        {"POP3 host", [this] { QTest::keyClicks(control<QLineEdit>("cfgHostEdit"), "x"); }},
+        {"POP3 port", [this] { control<QSpinBox>("cfgPortEdit")->setValue(996); }},
+        {"POP3 security", [this] { control<QComboBox>("cfgPOP3SecurityCombo")->setCurrentIndex(1); }},
+        {"SMTP host", [this] { QTest::keyClicks(control<QLineEdit>("cfgSMTPHostEdit"), "x"); }},
+        {"SMTP port", [this] { control<QSpinBox>("cfgSMTPPortEdit")->setValue(466); }},
+        {"SMTP security", [this] { control<QComboBox>("cfgSMTPSecurityCombo")->setCurrentIndex(0); }},
+    };
+    settings.Pop3Security = 2;
+    settings.Port = 995;
+    settings.SmtpSecurity = 2;
+    settings.SMTPPort = 465;
+    settings.Pop3CertSha256 = pop3;
+    settings.SmtpCertSha256 = smtp;
+    for (const auto& [name, change] : changes) {
+        openDialog();
+        form->cfgPageControl->setCurrentIndex(TcfgForm::ConnectionPage);
+        EXPECT_EQ(stored().Pop3CertSha256, pop3) << name;
+        EXPECT_EQ(stored().SmtpCertSha256, smtp) << name;
+        change();
+        const bool smtpChanged = QByteArray(name).startsWith("SMTP");
+        EXPECT_EQ(stored().Pop3CertSha256, smtpChanged ? pop3 : QString()) << name;
+        EXPECT_EQ(stored().SmtpCertSha256, smtpChanged ? QString() : smtp) << name;
+        form.reset();
+    }
 }
 
 // The enabling of the Parameters page's controls, from each chime's check
