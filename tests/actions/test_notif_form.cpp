@@ -110,7 +110,7 @@ TEST_F(NotifFormTest, WithoutStartupMessagesTheWindowStaysHidden)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndComesToTheFront)
+TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndLeavesTheKeyboardWhereItWas)
 {
     pass.startupMessages = {QStringLiteral("Back up the disk"), QStringLiteral("Call home")};
     TkvxNotifForm form(pass);
@@ -125,19 +125,22 @@ TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndComesToTheFront)
 
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(linesOf(*form.kvxList), QStringList{QStringLiteral("Meeting - 14:30:00")});
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &other);
+    EXPECT_TRUE(form.testAttribute(Qt::WA_ShowWithoutActivating)) << "the window manager would give it the keyboard";
 }
 
 TEST_F(NotifFormTest, VisibleWindowAppendsInOrderAndStaysBehind)
 {
     TkvxNotifForm form(pass);
-    form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
     QWidget other;
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
+    form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.AddNotification(QStringLiteral("Lunch - 12:00:00"));
     form.AddNotification(QStringLiteral("Mail - 09:00:00 New messages:3"));
     QApplication::processEvents();
