@@ -54,6 +54,8 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
     m_fonts->setWindowFlags(Qt::Widget);
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
     m_fonts->installEventFilter(this);
+    for (QWidget* part : m_fonts->findChildren<QWidget*>())
+        part->installEventFilter(this);
 
     m_colorButton = new QPushButton(this);
     m_colorButton->setObjectName(QStringLiteral("fontColorButton"));
@@ -67,6 +69,7 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
     colorRow->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -78,10 +81,11 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
 
 // The embedded font dialog is a dialog too: left alone, Escape would close
 // it inside this one (leaving the colour row and the buttons) and Return
-// would do nothing. Both belong to this dialog.
+// would do nothing. Both belong to this dialog, from any of its fields.
 bool FontDialog::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_fonts && event->type() == QEvent::KeyPress) {
+    const bool embedded = watched == m_fonts || (watched->isWidgetType() && m_fonts->isAncestorOf(static_cast<QWidget*>(watched)));
+    if (embedded && event->type() == QEvent::KeyPress) {
         const auto* key = static_cast<QKeyEvent*>(event);
         if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
             reject();

@@ -109,6 +109,7 @@ void TcfgForm::buildButtons()
     auto* pagesArea = new QScrollArea(this);
     pagesArea->setObjectName(QStringLiteral("cfgPagesArea"));
     pagesArea->setFrameShape(QFrame::NoFrame);
+    pagesArea->setFocusPolicy(Qt::NoFocus);
     pagesArea->setWidgetResizable(true);
     pagesArea->setWidget(cfgPageControl);
 

@@ -125,22 +125,21 @@ TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndLeavesTheKeyboardWher
 
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(linesOf(*form.kvxList), QStringList{QStringLiteral("Meeting - 14:30:00")});
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
-    QApplication::processEvents();
-    EXPECT_EQ(QApplication::activeWindow(), &other);
+    // The offscreen platform activates every window it shows; the tests
+    // under X (tests/app) see that a window manager does not.
     EXPECT_TRUE(form.testAttribute(Qt::WA_ShowWithoutActivating)) << "the window manager would give it the keyboard";
 }
 
 TEST_F(NotifFormTest, VisibleWindowAppendsInOrderAndStaysBehind)
 {
     TkvxNotifForm form(pass);
+    form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QWidget other;
     other.show();
     other.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&other));
 
-    form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     form.AddNotification(QStringLiteral("Lunch - 12:00:00"));
     form.AddNotification(QStringLiteral("Mail - 09:00:00 New messages:3"));
     QApplication::processEvents();

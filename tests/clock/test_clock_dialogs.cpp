@@ -76,6 +76,8 @@ TEST_F(ClockDialogTest, FontDialogEscapeCancelsAndReturnConfirms)
         QTimer::singleShot(0, [&] {
             QWidget* dialog = QApplication::activeModalWidget();
             ASSERT_NE(dialog, nullptr);
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
             QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
             QTest::keyClick(focus, c.key);
             closedByTheKey = !dialog->isVisible();

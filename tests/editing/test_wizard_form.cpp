@@ -308,8 +308,12 @@ TEST_F(WizardTest, TheKeyboardAloneLeadsFromTheFirstPageToFinish)
     press(QKeySequence(Qt::CTRL | Qt::Key_Tab));
     EXPECT_NE(QApplication::focusWidget(), body) << "Ctrl+Tab leaves the message";
     EXPECT_EQ(body->toPlainText(), QStringLiteral("Hello\n\t"));
+    press(QKeySequence(Qt::SHIFT | Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), body);
     press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
-    ASSERT_EQ(QApplication::focusWidget(), body) << "Ctrl+Shift+Tab comes back";
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("wizMMSubjEdit")) << "Ctrl+Shift+Tab leaves backwards";
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), body);
     press(QKeySequence(Qt::ALT | Qt::Key_N));
     ASSERT_EQ(wiz->wizardPage(), WizardFlow::When) << "Alt+N goes on from the message";
     EXPECT_EQ(body->toPlainText(), QStringLiteral("Hello\n\t"));
