@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QDBusMessage>
@@ -94,7 +95,8 @@ TEST_F(TrayTest, WhileAnEditorIsOpenOnlyTheEditorsAndAboutAreGreyed)
         QStringList during;
         answerNextModal([&](QWidget* dialog) {
             during = enabledItems();
-            dialog->close();
+            // As Cancel does: the wizard ignores the close command.
+            qobject_cast<QDialog*>(dialog)->done(QDialog::Rejected);
         });
         opener->trigger();
         QStringList expected = before;
