@@ -1,7 +1,6 @@
 #include "actions/TkvxNotifForm.h"
 
 #include "actions/StartupPass.h"
-#include "actions/WindowFrame.h"
 #include "platform/ScreenCentring.h"
 
 #include <QApplication>
@@ -125,16 +124,14 @@ void TkvxNotifForm::openBeside(QWidget* dialog)
 // where the user may have put it.
 void TkvxNotifForm::keepClearOf(const QWidget* dialog)
 {
-    const WindowFrame dialogPlace = ::windowFrame(dialog);
-    const QRect dialogFrame = dialogPlace.frame;
-    const WindowFrame place = ::windowFrame(this);
-    QRect frame = place.frame;
+    const QRect dialogFrame = dialog->frameGeometry();
+    QRect frame = frameGeometry();
     if (m_placed && !frame.intersects(dialogFrame))
         return;
     // A window never mapped yet may not know its frame: assume it is as thick
     // as the dialog's.
-    if (frame == place.client) {
-        const QRect client = dialogPlace.client;
+    if (frame == geometry()) {
+        const QRect client = dialog->geometry();
         frame = QRect(QPoint(0, 0), size())
                     .adjusted(dialogFrame.left() - client.left(), dialogFrame.top() - client.top(),
                               dialogFrame.right() - client.right(), dialogFrame.bottom() - client.bottom());
@@ -142,8 +139,8 @@ void TkvxNotifForm::keepClearOf(const QWidget* dialog)
     // Where the dialog is too large to stand beside, the window still leaves
     // the field being typed in and the dialog's buttons uncovered.
     QList<QRect> keepVisible;
-    const auto keep = [&](const QWidget* widget) {
-        keepVisible.append(QRect(dialogPlace.client.topLeft() + widget->mapTo(dialog, QPoint(0, 0)), widget->size()));
+    const auto keep = [&keepVisible](const QWidget* widget) {
+        keepVisible.append(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
     };
     if (const QWidget* focus = dialog->focusWidget())
         keep(focus);
