@@ -39,6 +39,10 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
     // The window is only ever hidden; closing it must not end a program that
     // lives in the tray.
     setAttribute(Qt::WA_QuitOnClose, false);
+    // It opens while the user types elsewhere, in a dialog of this program
+    // or in another program: the window manager is told not to give it the
+    // keyboard (on X11 a user time of 0); a click still does.
+    setAttribute(Qt::WA_ShowWithoutActivating, true);
     setFixedSize(kClientWidth, kClientHeight);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(13);
@@ -78,7 +82,6 @@ void TkvxNotifForm::AddNotification(const QString& line)
     } else if (opening) {
         show();
         raise();
-        activateWindow();
     }
 }
 
@@ -110,10 +113,8 @@ void TkvxNotifForm::openBeside(QWidget* dialog)
     keepClearOf(dialogWindow);
     if (isVisible())
         return;
-    setAttribute(Qt::WA_ShowWithoutActivating, true);
     show();
     raise();
-    setAttribute(Qt::WA_ShowWithoutActivating, false);
     // Some platforms activate every window they show: hand the keyboard back.
     if (QApplication::activeWindow() != dialogWindow)
         dialogWindow->activateWindow();

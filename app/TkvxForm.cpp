@@ -113,6 +113,8 @@ void TkvxForm::connectMenus()
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
     connect(TrayPopupMenu->ShutItem, &QAction::triggered, this, &TkvxForm::ShutItemClick);
+    // A window minimised meanwhile counts as hidden.
+    connect(TrayPopupMenu, &QMenu::aboutToShow, this, &TkvxForm::showTrayCaptions);
 
     connect(ClockPopupMenu, &QMenu::aboutToShow, this, &TkvxForm::ClockPopupMenuPopup);
     connect(ClockPopupMenu->HideItem, &QAction::triggered, this, &TkvxForm::HideItemClick);
@@ -130,8 +132,14 @@ void TkvxForm::FormDestroy()
 
 void TkvxForm::closeEvent(QCloseEvent* event)
 {
-    // Closing the main window ends the program, whether the clock is shown
-    // or not.
+    // The window manager's close command (Alt+F4) on the clock hides it, as
+    // its menu's Hide does; the program ends from the tray's Exit, on a
+    // signal or with the session.
+    if (event->spontaneous()) {
+        event->ignore();
+        HideItemClick();
+        return;
+    }
     event->accept();
     QCoreApplication::quit();
 }
@@ -268,11 +276,16 @@ void TkvxForm::connectTrayIcon(::KvxTrayIcon* icon)
     connect(icon, &QSystemTrayIcon::activated, this, &TkvxForm::onTrayActivated);
 }
 
-// A double click runs the default item; a single click does nothing.
+// A double click runs the default item, or brings back the editor that is
+// open (minimised, or behind other windows); a single click does nothing.
 void TkvxForm::onTrayActivated(QSystemTrayIcon::ActivationReason reason)
 {
-    if (reason == QSystemTrayIcon::DoubleClick && TrayPopupMenu->PropItem->isEnabled())
+    if (reason != QSystemTrayIcon::DoubleClick)
+        return;
+    if (TrayPopupMenu->PropItem->isEnabled())
         TrayPopupMenu->PropItem->trigger();
+    else
+        showPropertiesOnRequest();
 }
 
 void TkvxForm::showTrayState()
@@ -346,12 +359,32 @@ void TkvxForm::showPropertiesOnRequest()
     }
 }
 
+namespace {
+
+// Shown and not minimised: what the tray's Show and Hide items go by.
+bool onScreen(const QWidget* window)
+{
+    return window->isVisible() && !window->isMinimized();
+}
+
+// Shown from the tray: restored too, when it had been minimised.
+void bringBack(QWidget* window)
+{
+    window->setWindowState(window->windowState() & ~Qt::WindowMinimized);
+    window->show();
+    window->raise();
+}
+
+} // namespace
+
 void TkvxForm::ClockItemClick()
 {
-    if (isVisible())
+    if (onScreen(this))
         m_clockWindow.hide();
-    else
+    else {
         m_clockWindow.show();
+        bringBack(this);
+    }
     showTrayCaptions();
 }
 
@@ -364,12 +397,15 @@ void TkvxForm::HelpItemClick()
 // page's.
 void TkvxForm::AboutItemClick()
 {
-    TrayPopupMenu->AboutItem->setEnabled(false);
+    if (!TrayPopupMenu->AboutItem->isEnabled())
+        return;
+    setEditorsEnabled(false);
     {
-        TAboutForm AboutForm(m_system, m_help.contentsUrl(), this);
+        TAboutForm AboutForm(m_system, m_help.contentsUrl());
+        prepareEditor(AboutForm);
         AboutForm.exec();
     }
-    TrayPopupMenu->AboutItem->setEnabled(true);
+    setEditorsEnabled(true);
 }
 
 // Disabling leaves the armed alarm alone: its firing is ignored while
@@ -384,18 +420,21 @@ void TkvxForm::DisItemClick()
         m_scheduler.resync();
 }
 
+// An editor open at the time ends as if cancelled.
 void TkvxForm::ShutItemClick()
 {
+    if (QWidget* modal = QApplication::activeModalWidget())
+        modal->close();
     close();
 }
 
 void TkvxForm::showTrayCaptions()
 {
-    TrayPopupMenu->ClockItem->setText(TrayCaptions::ClockItem(ClockVisible));
+    TrayPopupMenu->ClockItem->setText(TrayCaptions::ClockItem(ClockVisible && !isMinimized()));
     // ShowSticker only says how the sticker starts; after that the item
     // follows the window.
-    TrayPopupMenu->StickItem->setText(TrayCaptions::StickItem(StickerForm ? StickerForm->isVisible() : ShowSticker));
-    TrayPopupMenu->CalItem->setText(TrayCaptions::CalItem(CalVis));
+    TrayPopupMenu->StickItem->setText(TrayCaptions::StickItem(StickerForm ? onScreen(StickerForm) : ShowSticker));
+    TrayPopupMenu->CalItem->setText(TrayCaptions::CalItem(CalVis && !(kvxCalForm && kvxCalForm->isMinimized())));
 }
 
 // --- The clock window ---
@@ -464,7 +503,10 @@ void TkvxForm::StickItemClick()
 {
     if (!StickerForm)
         return;
-    StickerForm->setVisible(!StickerForm->isVisible());
+    if (onScreen(StickerForm))
+        StickerForm->hide();
+    else
+        bringBack(StickerForm);
     showTrayCaptions();
 }
 
@@ -510,7 +552,10 @@ void TkvxForm::CalItemClick()
 {
     if (!kvxCalForm)
         return;
-    CalVis = !kvxCalForm->isVisible();
-    kvxCalForm->setVisible(CalVis);
+    CalVis = !onScreen(kvxCalForm);
+    if (CalVis)
+        bringBack(kvxCalForm);
+    else
+        kvxCalForm->hide();
     showTrayCaptions();
 }

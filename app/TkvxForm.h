@@ -26,6 +26,7 @@
 #include <vector>
 
 class AutostartEntry;
+class QDialog;
 class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
@@ -185,6 +186,7 @@ private:
     void showTrayState();
     void showTrayCaptions();
     void setEditorsEnabled(bool enabled);
+    void prepareEditor(QDialog& dialog);
     void applyAutostart(AutostartEntry& autostart, bool was, bool wanted);
     StickerLook* stickerLook() const;
     void stickerTextChanged();

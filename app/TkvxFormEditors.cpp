@@ -14,9 +14,20 @@
 
 void TkvxForm::setEditorsEnabled(bool enabled)
 {
-    // Only one editor at a time, and each only once.
+    // Only one editor (or the About box) at a time, and each only once.
     TrayPopupMenu->PropItem->setEnabled(enabled);
     TrayPopupMenu->WizItem->setEnabled(enabled);
+    TrayPopupMenu->AboutItem->setEnabled(enabled);
+}
+
+// The editors and the About box are windows of their own, modal for
+// themselves alone: parented to the clock they would be minimised with it
+// (a window manager minimises a dialog's owner with it), and modal for the
+// whole program they would block the tray icon and its menu, whose other
+// items stay usable while one is open.
+void TkvxForm::prepareEditor(QDialog& dialog)
+{
+    dialog.setWindowModality(Qt::WindowModal);
 }
 
 void TkvxForm::PropItemClick()
@@ -34,7 +45,8 @@ void TkvxForm::PropItemClick()
     context.sayTime = [this](int hour, int minute) { SayTime(hour, minute); };
     context.sticker = stickerLook();
     {
-        TcfgForm cfgForm(context, this);
+        TcfgForm cfgForm(context);
+        prepareEditor(cfgForm);
         AutostartEntry autostart(m_services.autostartFolder);
         const bool autostartWas = autostart.isEnabled();
         cfgForm.cfgParamSheet->cfgAutostartCheckBox->setChecked(autostartWas);
@@ -96,7 +108,8 @@ void TkvxForm::WizItemClick()
     setEditorsEnabled(false);
     SaveEventsSnapshot();
     {
-        TkvxWizForm kvxWizForm(m_services.time, m_files, m_help, this);
+        TkvxWizForm kvxWizForm(m_services.time, m_files, m_help);
+        prepareEditor(kvxWizForm);
         if (kvxWizForm.exec() == QDialog::Accepted) {
             kvxWizForm.appendEvent(EvTable);
             ++EventCount;

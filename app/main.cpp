@@ -23,6 +23,7 @@
 #include "platform/TimeSource.h"
 
 #include <QApplication>
+#include <QIcon>
 #include <QSessionManager>
 #include <QStandardPaths>
 #include <QWidget>
@@ -107,6 +108,16 @@ int askRunningCopy(int& argc, char* argv[], const QString& hivePath)
     return 0;
 }
 
+// The program's icon at every size it is drawn at, for the window manager
+// to pick from.
+QIcon programIcon()
+{
+    QIcon icon;
+    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        icon.addFile(QStringLiteral(":/icons/program/%1.png").arg(size), QSize(size, size));
+    return icon;
+}
+
 } // namespace
 
 int main(int argc, char* argv[])
@@ -129,6 +140,7 @@ int main(int argc, char* argv[])
     platform.forget();
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Kalvex!"));
+    QApplication::setWindowIcon(programIcon());
 
     TerminationSignals termination;
     SystemTimeSource time;

@@ -3,6 +3,7 @@
 #include "clock/ColorDialog.h"
 
 #include <QDialogButtonBox>
+#include <QKeyEvent>
 #include <QFontDialog>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -52,6 +53,9 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
     m_fonts = new QFontDialog(preset.font, this);
     m_fonts->setWindowFlags(Qt::Widget);
     m_fonts->setOptions(QFontDialog::NoButtons | QFontDialog::DontUseNativeDialog);
+    m_fonts->installEventFilter(this);
+    for (QWidget* part : m_fonts->findChildren<QWidget*>())
+        part->installEventFilter(this);
 
     m_colorButton = new QPushButton(this);
     m_colorButton->setObjectName(QStringLiteral("fontColorButton"));
@@ -65,6 +69,7 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
     colorRow->addStretch();
 
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    buttons->button(QDialogButtonBox::Ok)->setDefault(true);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
 
@@ -72,6 +77,27 @@ FontDialog::FontDialog(const Choice& preset, QWidget* parent)
     layout->addWidget(m_fonts);
     layout->addLayout(colorRow);
     layout->addWidget(buttons);
+}
+
+// The embedded font dialog is a dialog too: left alone, Escape would close
+// it inside this one (leaving the colour row and the buttons) and Return
+// would do nothing. Both belong to this dialog, from any of its fields.
+bool FontDialog::eventFilter(QObject* watched, QEvent* event)
+{
+    const bool embedded = watched == m_fonts || (watched->isWidgetType() && m_fonts->isAncestorOf(static_cast<QWidget*>(watched)));
+    if (embedded && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier) {
+            reject();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)
+            && (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+            accept();
+            return true;
+        }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 FontDialog::Choice FontDialog::choice() const

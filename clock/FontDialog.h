@@ -30,6 +30,9 @@ public:
     // What the last getFont() was preset with.
     static std::optional<Choice> lastPreset();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     FontDialog(const Choice& preset, QWidget* parent);
     Choice choice() const;

@@ -9,13 +9,24 @@
 #include "platform/HelpViewer.h"
 #include "platform/ScreenCentring.h"
 
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
 #include <QStyle>
 #include <QTabWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+const QSize kClientSize(626, 491);
+// A title bar and borders as common window-manager themes draw them.
+const QSize kFrameAllowance(16, 40);
+
+} // namespace
 
 TcfgForm::TcfgForm(const EditingContext& context, QWidget* parent)
     : QDialog(parent, CfgWidgets::fixedDialogFlags())
@@ -23,7 +34,7 @@ TcfgForm::TcfgForm(const EditingContext& context, QWidget* parent)
 {
     setObjectName(QStringLiteral("cfgForm"));
     setWindowTitle(QStringLiteral("Properties"));
-    setFixedSize(626, 491);
+    setFixedSize(kClientSize);
 
     buildPages(context);
     buildButtons();
@@ -93,10 +104,35 @@ void TcfgForm::buildButtons()
     buttons->addWidget(cfgCancelButton);
     buttons->addWidget(cfgHelpButton);
 
+    // The pages scroll on a screen too small for the whole dialog; the
+    // buttons stay in view below them.
+    auto* pagesArea = new QScrollArea(this);
+    pagesArea->setObjectName(QStringLiteral("cfgPagesArea"));
+    pagesArea->setFrameShape(QFrame::NoFrame);
+    pagesArea->setFocusPolicy(Qt::NoFocus);
+    pagesArea->setWidgetResizable(true);
+    pagesArea->setWidget(cfgPageControl);
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(8, 8, 8, 8);
-    layout->addWidget(cfgPageControl, 1);
+    layout->addWidget(pagesArea, 1);
     layout->addLayout(buttons);
+    cfgPageControl->setMinimumSize(kClientSize.width() - 16,
+        kClientSize.height() - 16 - layout->spacing() - cfgOkButton->sizeHint().height());
+}
+
+// Shrinks the dialog to the available part of its screen, less room for the
+// window manager's frame, which is not known before the dialog first shows.
+void TcfgForm::setVisible(bool visible)
+{
+    if (visible && !isVisible()) {
+        const QScreen* where = screen() ? screen() : QGuiApplication::primaryScreen();
+        if (where) {
+            const QSize room = where->availableGeometry().size() - kFrameAllowance;
+            setFixedSize(kClientSize.boundedTo(room));
+        }
+    }
+    QDialog::setVisible(visible);
 }
 
 void TcfgForm::ShowCurrentEvent()

@@ -56,6 +56,8 @@ public:
 
     CfgEventsPage* eventsPage() const { return m_eventsPage; }
 
+    void setVisible(bool visible) override;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void showEvent(QShowEvent* event) override;

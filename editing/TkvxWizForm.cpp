@@ -15,6 +15,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QKeyEvent>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -112,6 +113,7 @@ void TkvxWizForm::connectHandlers()
     connect(wizBackButton, &QPushButton::clicked, this, &TkvxWizForm::wizBackButtonClick);
     connect(wizHelpButton, &QPushButton::clicked, this, &TkvxWizForm::wizHelpButtonClick);
     connect(wizCalncelButton, &QPushButton::clicked, this, [this] { done(Rejected); });
+    pages->wizMMBodyEdit->installEventFilter(this);
     connect(pages->IntervalCheckBox, &QCheckBox::toggled, this, &TkvxWizForm::IntervalCheckBoxClick);
     connect(pages->IETimePicker, &QTimeEdit::timeChanged, this, &TkvxWizForm::IETimePickerChange);
     connect(pages->cfgS15Button, &QToolButton::clicked, this, &TkvxWizForm::cfgS15ButtonClick);
@@ -136,6 +138,30 @@ EventType TkvxWizForm::chosenType() const
 
 void TkvxWizForm::reject()
 {
+}
+
+// The message box keeps Tab and Enter for the text; Ctrl+Tab and
+// Ctrl+Shift+Tab leave it, and Alt+N goes on to the next page from it.
+bool TkvxWizForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched != pages->wizMMBodyEdit || (event->type() != QEvent::KeyPress && event->type() != QEvent::ShortcutOverride))
+        return QDialog::eventFilter(watched, event);
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool leave = key->modifiers().testFlag(Qt::ControlModifier)
+                       && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab);
+    const bool next = key->key() == Qt::Key_N && key->modifiers() == Qt::AltModifier;
+    if (!leave && !next)
+        return QDialog::eventFilter(watched, event);
+    if (event->type() == QEvent::ShortcutOverride) {
+        // Taken here as a key press, before any shortcut.
+        event->accept();
+        return true;
+    }
+    if (leave)
+        focusNextPrevChild(!(key->key() == Qt::Key_Backtab || key->modifiers().testFlag(Qt::ShiftModifier)));
+    else if (wizNextButton->isEnabled())
+        wizNextButton->click();
+    return true;
 }
 
 void TkvxWizForm::goToPage(int page)
@@ -238,7 +264,11 @@ WizardEvent TkvxWizForm::collectedEvent() const
     event.url = pages->wizURLEdit->text();
     event.mailAddress = pages->wizMMAddressEdit->text();
     event.mailSubject = pages->wizMMSubjEdit->text();
-    event.mailBody = pages->wizMMBodyEdit->toPlainText();
+    // Blank lines and tabs left at the end are no part of the message.
+    QString body = pages->wizMMBodyEdit->toPlainText();
+    while (!body.isEmpty() && body.back().isSpace())
+        body.chop(1);
+    event.mailBody = body;
     event.customSound = pages->wizCSEdit->text();
     event.interval = pages->IntervalCheckBox->isChecked();
     event.intervalBegin = pages->IBTimePicker->time();

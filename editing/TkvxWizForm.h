@@ -48,6 +48,9 @@ public:
     QPushButton* wizNextButton = nullptr;
     QPushButton* wizCalncelButton = nullptr;
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void buildFrame();
     void buildButtons();

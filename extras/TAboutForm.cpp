@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kVersionLine = QStringLiteral("Kalvex!  Version 4.2");
+const QString kVersionLine = QStringLiteral("Kalvex!  Version " KALVEX_VERSION);
 const QString kPublisherLine = QStringLiteral("2026 The Kalvex! developers");
 
 QFont dialogFont(int pixelSize)

@@ -1,8 +1,57 @@
 #include "extras/TNoTask.h"
 
 #include <QEvent>
+#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+namespace {
+
+xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
+{
+    xcb_intern_atom_reply_t* reply
+        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
+    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    std::free(reply);
+    return atom;
+}
+
+// Task bars and pagers list a tool window too unless its _NET_WM_STATE says
+// otherwise. Qt has no flag for these states; it keeps the ones it finds on
+// a window not yet mapped when it adds its own, so they are set just before
+// the window is shown (the window manager drops them when it is hidden).
+void skipTaskbarAndPager(QWidget* window)
+{
+    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (!x11 || !x11->connection())
+        return;
+    xcb_connection_t* c = x11->connection();
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t skip[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    if (state == XCB_ATOM_NONE || skip[0] == XCB_ATOM_NONE || skip[1] == XCB_ATOM_NONE)
+        return;
+    const auto id = xcb_window_t(window->winId());
+    xcb_get_property_reply_t* reply
+        = xcb_get_property_reply(c, xcb_get_property(c, 0, id, state, XCB_ATOM_ATOM, 0, 1024), nullptr);
+    QList<xcb_atom_t> atoms;
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto* data = static_cast<const xcb_atom_t*>(xcb_get_property_value(reply));
+        atoms = QList<xcb_atom_t>(data, data + xcb_get_property_value_length(reply) / int(sizeof(xcb_atom_t)));
+    }
+    std::free(reply);
+    for (const xcb_atom_t atom : skip) {
+        if (!atoms.contains(atom))
+            atoms.append(atom);
+    }
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, id, state, XCB_ATOM_ATOM, 32, uint32_t(atoms.size()), atoms.constData());
+    xcb_flush(c);
+}
+
+} // namespace
 
 TNoTask::TNoTask(QWidget* owner)
     : QObject(owner)
@@ -38,8 +87,11 @@ void TNoTask::ProcessEnabled()
 
 bool TNoTask::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == m_owner && event->type() == QEvent::Show)
+    if (watched == m_owner && event->type() == QEvent::Show) {
         retypeBeingShown();
+        if (m_hideForm)
+            skipTaskbarAndPager(m_owner);
+    }
     return false;
 }
 

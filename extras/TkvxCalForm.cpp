@@ -30,7 +30,9 @@ TkvxCalForm::TkvxCalForm(Settings& settings, const TimeSource& time, std::functi
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(kvxCalendar);
-    setFixedSize(kClientWidth, kClientHeight);
+    // The small window of old, unless the month's grid needs more room at
+    // the font in use: no day number is cut at the edges.
+    setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(kvxCalendar->minimumSizeHint()));
 
     // A place off every screen (a monitor unplugged, a hand-edited setting)
     // is moved onto the nearest one.

@@ -6,6 +6,8 @@
 #include <QList>
 #include <QRandomGenerator>
 
+const char MailComposer::kMailer[] = "Kalvex! " KALVEX_VERSION;
+
 namespace {
 
 // RFC 5322, 2.1.1: a line holds at most 998 characters before its CR LF.

@@ -29,7 +29,8 @@ public:
         QString host; // the right side of the Message-ID; "localhost" when empty
     };
 
-    static constexpr char kMailer[] = "Kalvex! 4.2";
+    // The program's name and version, as the build gives it.
+    static const char kMailer[];
 
     // Nothing when the sender, the To line or the subject holds a line break,
     // which would add header lines of its own.

@@ -11,7 +11,7 @@ PACKAGES=(
   clang libclang-rt-14-dev
   dovecot-pop3d exim4-daemon-light xinetd faketime openssl ca-certificates
   dbus python3-dbusmock xdg-utils
-  xvfb x11-utils trayer xdotool strace
+  xvfb x11-utils trayer xdotool strace openbox tint2
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream
   dpkg-dev file lintian

@@ -6,7 +6,9 @@
 #                                  # the screen is 1024x768 unless given;
 #                                  # notray: the display alone
 #   tools/xvfb-tray.sh tray DIR    # starts the notification area later
-#   tools/xvfb-tray.sh stop DIR    # ends both by the PIDs recorded in DIR
+#   tools/xvfb-tray.sh wm DIR      # adds a window manager (openbox) and a
+#                                  # task bar (tint2's task list, bottom edge)
+#   tools/xvfb-tray.sh stop DIR    # ends them all by the PIDs recorded in DIR
 set -euo pipefail
 cmd=${1:?usage: xvfb-tray.sh start|stop DIR}
 dir=${2:?usage: xvfb-tray.sh start|stop DIR}
@@ -16,7 +18,7 @@ mkdir -p "$dir"
 
 stop() {
   local p
-  for p in trayer xvfb; do
+  for p in tint2 openbox trayer xvfb; do
     [ -s "$dir/$p.pid" ] || continue
     kill "$(cat "$dir/$p.pid")" 2>/dev/null || true
     rm -f "$dir/$p.pid"
@@ -60,9 +62,44 @@ start_tray() {
   return 1
 }
 
+# What users have: frames, focus given to new windows, minimising, Alt+Tab,
+# and a task bar listing every window not marked to be left out of it.
+start_wm() {
+  export DISPLAY=${DISPLAY:-$(cat "$dir/display")}
+  openbox --sm-disable >"$dir/openbox.log" 2>&1 &
+  echo $! >"$dir/openbox.pid"
+  for _ in $(seq 200); do
+    xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break
+    sleep 0.05
+  done
+  xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" || { echo "openbox did not start" >&2; return 1; }
+  # A task list only: the notification area stays with trayer.
+  mkdir -p "$dir/tint2"
+  cat >"$dir/tint2/tint2rc" <<CONF
+panel_items = T
+panel_position = bottom center horizontal
+panel_size = 100% 30
+taskbar_mode = single_desktop
+task_text = 1
+task_icon = 1
+CONF
+  HOME="$dir/tint2" tint2 -c "$dir/tint2/tint2rc" >"$dir/tint2.log" 2>&1 &
+  echo $! >"$dir/tint2.pid"
+  for _ in $(seq 200); do
+    # Ready once the window manager has taken the panel off the work area.
+    [ "$(xprop -root _NET_WORKAREA 2>/dev/null | sed -n 's/.*= [0-9]*, [0-9]*, [0-9]*, \([0-9]*\).*/\1/p')" \
+      != "$(xdpyinfo | sed -n 's/.*dimensions: *[0-9]*x\([0-9]*\) pixels.*/\1/p')" ] &&
+      xdotool search --class tint2 >/dev/null 2>&1 && return 0
+    sleep 0.05
+  done
+  echo "tint2 did not start" >&2
+  return 1
+}
+
 case $cmd in
   start) start ;;
   tray) start_tray ;;
+  wm) start_wm ;;
   stop) stop ;;
-  *) echo "usage: xvfb-tray.sh start|tray|stop DIR" >&2; exit 2 ;;
+  *) echo "usage: xvfb-tray.sh start|tray|wm|stop DIR" >&2; exit 2 ;;
 esac

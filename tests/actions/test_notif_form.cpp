@@ -110,7 +110,7 @@ TEST_F(NotifFormTest, WithoutStartupMessagesTheWindowStaysHidden)
     EXPECT_FALSE(form.isVisible());
 }
 
-TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndComesToTheFront)
+TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndLeavesTheKeyboardWhereItWas)
 {
     pass.startupMessages = {QStringLiteral("Back up the disk"), QStringLiteral("Call home")};
     TkvxNotifForm form(pass);
@@ -125,14 +125,16 @@ TEST_F(NotifFormTest, HiddenWindowOpensOnTheNewLineAloneAndComesToTheFront)
 
     EXPECT_TRUE(form.isVisible());
     EXPECT_EQ(linesOf(*form.kvxList), QStringList{QStringLiteral("Meeting - 14:30:00")});
-    EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+    // The offscreen platform activates every window it shows; the tests
+    // under X (tests/app) see that a window manager does not.
+    EXPECT_TRUE(form.testAttribute(Qt::WA_ShowWithoutActivating)) << "the window manager would give it the keyboard";
 }
 
 TEST_F(NotifFormTest, VisibleWindowAppendsInOrderAndStaysBehind)
 {
     TkvxNotifForm form(pass);
     form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
-    ASSERT_TRUE(QTest::qWaitForWindowActive(&form));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&form));
     QWidget other;
     other.show();
     other.activateWindow();

@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QDBusMessage>
@@ -70,6 +71,40 @@ TEST_F(TrayTest, MenuHoldsEveryItemInOrderWithPropertiesAsDefault)
     EXPECT_EQ(menu.defaultAction(), menu.PropItem);
     EXPECT_EQ(form.KvxTrayIcon->objectName(), QStringLiteral("KvxTrayIcon"));
     EXPECT_EQ(form.KvxTrayIcon->contextMenu(), form.TrayPopupMenu);
+}
+
+// While the Properties dialog, the wizard or the About box is open, only
+// those three items are greyed; the rest of the menu stays usable, and the
+// items come back when the window closes.
+TEST_F(TrayTest, WhileAnEditorIsOpenOnlyTheEditorsAndAboutAreGreyed)
+{
+    TkvxForm form(services());
+    TrayPopupMenu& menu = *form.TrayPopupMenu;
+    const QStringList greyed{QStringLiteral("PropItem"), QStringLiteral("WizItem"), QStringLiteral("AboutItem")};
+    const auto enabledItems = [&menu] {
+        QStringList names;
+        for (const QAction* item : menu.actions()) {
+            if (!item->isSeparator() && item->isEnabled())
+                names.append(item->objectName());
+        }
+        return names;
+    };
+    const QStringList before = enabledItems();
+    for (QAction* opener : {menu.PropItem, menu.WizItem, menu.AboutItem}) {
+        SCOPED_TRACE(opener->objectName().toStdString());
+        QStringList during;
+        answerNextModal([&](QWidget* dialog) {
+            during = enabledItems();
+            // As Cancel does: the wizard ignores the close command.
+            qobject_cast<QDialog*>(dialog)->done(QDialog::Rejected);
+        });
+        opener->trigger();
+        QStringList expected = before;
+        for (const QString& name : greyed)
+            expected.removeAll(name);
+        EXPECT_EQ(during, expected);
+        EXPECT_EQ(enabledItems(), before);
+    }
 }
 
 TEST_F(TrayTest, CaptionsIconAndHintFollowTheStoredSettings)

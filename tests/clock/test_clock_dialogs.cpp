@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -59,6 +60,39 @@ TEST_F(ClockDialogTest, FontDialogCancelledGivesNothing)
 {
     answerNextDialog(false);
     EXPECT_FALSE(FontDialog::getFont({QFont(), Qt::black}).has_value());
+}
+
+// Escape cancels the whole dialog and Return (or Enter) confirms it, from
+// the field that has the keyboard when it opens.
+TEST_F(ClockDialogTest, FontDialogEscapeCancelsAndReturnConfirms)
+{
+    const struct {
+        Qt::Key key;
+        bool confirms;
+    } cases[] = {{Qt::Key_Escape, false}, {Qt::Key_Return, true}, {Qt::Key_Enter, true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.key));
+        bool closedByTheKey = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* dialog = QApplication::activeModalWidget();
+            ASSERT_NE(dialog, nullptr);
+            dialog->activateWindow();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(dialog));
+            QWidget* focus = dialog->focusWidget() ? dialog->focusWidget() : dialog;
+            QTest::keyClick(focus, c.key);
+            closedByTheKey = !dialog->isVisible();
+            if (!closedByTheKey)
+                static_cast<QDialog*>(dialog)->reject();
+        });
+        const QFont preset(QStringLiteral("Sans"), 15);
+        const auto choice = FontDialog::getFont({preset, Qt::red});
+        EXPECT_TRUE(closedByTheKey);
+        EXPECT_EQ(choice.has_value(), c.confirms);
+        if (choice) {
+            EXPECT_EQ(choice->font.pointSize(), 15);
+            EXPECT_EQ(choice->color, QColor(Qt::red));
+        }
+    }
 }
 
 TEST_F(ClockDialogTest, ColourDialogAcceptedUnchangedGivesBackThePreset)

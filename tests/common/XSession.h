@@ -1,10 +1,15 @@
 #pragma once
 
 // An X display of its own for whole-program tests: Xvfb on a free display
-// number with trayer as the notification area at the top right, both
-// started and stopped by tools/xvfb-tray.sh (KVX_XVFB_TRAY_SCRIPT), and
-// xdotool to work the windows as a user would.
+// number with trayer as the notification area at the top right, and when
+// asked a window manager (openbox) with a task bar (tint2) at the bottom,
+// all started and stopped by tools/xvfb-tray.sh (KVX_XVFB_TRAY_SCRIPT);
+// xdotool works the windows as a user would, xprop reads what the window
+// manager knows of them.
 #include <QByteArray>
+#include <QImage>
+#include <QMargins>
+#include <QRegularExpression>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
@@ -27,10 +32,15 @@ public:
             runScript({QStringLiteral("stop"), m_folder.path()});
     }
 
-    // Xvfb, trayer and xdotool (tools/setup.sh installs them).
-    static bool toolsInstalled()
+    // Xvfb, trayer and xdotool, and for the window manager openbox, tint2
+    // and xprop (tools/setup.sh installs them).
+    enum class Manager { None, Openbox };
+    static bool toolsInstalled(Manager manager = Manager::None)
     {
-        for (const char* tool : {"Xvfb", "trayer", "xdotool"}) {
+        QList<const char*> tools{"Xvfb", "trayer", "xdotool"};
+        if (manager == Manager::Openbox)
+            tools += {"openbox", "tint2", "xprop"};
+        for (const char* tool : tools) {
             if (QStandardPaths::findExecutable(QString::fromLatin1(tool)).isEmpty())
                 return false;
         }
@@ -55,6 +65,8 @@ public:
 
     // The notification area of a display started with Tray::Later.
     bool startTray() { return runScript({QStringLiteral("tray"), m_folder.path()}).has_value(); }
+    // openbox and a tint2 task bar along the bottom edge.
+    bool startWindowManager() { return runScript({QStringLiteral("wm"), m_folder.path()}).has_value(); }
 
     QString error() const { return m_error; }
     QString display() const { return m_display; }
@@ -122,7 +134,104 @@ public:
         return id ? QString::fromLatin1(id->trimmed()) : QString();
     }
 
+    // What the window manager says is the active window, by id as xdotool
+    // gives them; empty when none is.
+    QString activeWindow() const
+    {
+        const QStringList ids = windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_ACTIVE_WINDOW")}));
+        return ids.isEmpty() || ids.first() == QLatin1String("0") ? QString() : ids.first();
+    }
+
+    // The windows the window manager manages, oldest first.
+    QStringList clientList() const
+    {
+        return windowIds(xprop({QStringLiteral("-root"), QStringLiteral("_NET_CLIENT_LIST")}));
+    }
+
+    // The names of the atoms in one of a window's properties
+    // (_NET_WM_STATE, _NET_WM_WINDOW_TYPE...).
+    QStringList atoms(const QString& window, const QString& property) const
+    {
+        const QString text = xprop({QStringLiteral("-id"), window, property});
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return {};
+        QStringList names;
+        for (const QString& name : text.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            names.append(name.trimmed());
+        return names;
+    }
+
+    // The numbers of one of a window's (or, with "-root", the screen's)
+    // CARDINAL properties.
+    QList<int> numbers(const QString& window, const QString& property) const
+    {
+        const QString text = window == QLatin1String("-root") ? xprop({window, property})
+                                                              : xprop({QStringLiteral("-id"), window, property});
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        QList<int> values;
+        if (equals < 0)
+            return values;
+        for (const QString& value : text.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts))
+            values.append(value.trimmed().toInt());
+        return values;
+    }
+
+    // The first picture of a window's icon (_NET_WM_ICON: width, height,
+    // then ARGB pixels by rows), or a null image when it has none.
+    QImage icon(const QString& window) const
+    {
+        const QString text = xprop({QStringLiteral("-id"), window, QStringLiteral("-f"), QStringLiteral("_NET_WM_ICON"),
+            QStringLiteral("32c"), QStringLiteral(" = $0+\n"), QStringLiteral("_NET_WM_ICON")});
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        if (equals < 0)
+            return {};
+        const QStringList values = text.mid(equals + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        const int width = values.value(0).trimmed().toInt();
+        const int height = values.value(1).trimmed().toInt();
+        if (width <= 0 || height <= 0 || values.size() < 2 + width * height)
+            return {};
+        QImage image(width, height, QImage::Format_ARGB32);
+        for (int i = 0; i < width * height; ++i)
+            image.setPixel(i % width, i / width, values[2 + i].trimmed().toUInt());
+        return image;
+    }
+
+    // A window's place with the frame the window manager drew around it.
+    std::optional<QRect> frameGeometry(const QString& window) const
+    {
+        const auto inner = geometry(window);
+        const QList<int> extents = numbers(window, QStringLiteral("_NET_FRAME_EXTENTS")); // left, right, top, bottom
+        if (!inner || extents.size() != 4)
+            return inner;
+        return inner->marginsAdded(QMargins(extents[0], extents[2], extents[1], extents[3]));
+    }
+
+    // The part of the screen that panels leave to windows.
+    QRect workArea() const
+    {
+        const QList<int> area = numbers(QStringLiteral("-root"), QStringLiteral("_NET_WORKAREA"));
+        return area.size() >= 4 ? QRect(area[0], area[1], area[2], area[3]) : QRect();
+    }
+
 private:
+    QString xprop(const QStringList& args) const
+    {
+        const auto text = run(QStringLiteral("xprop"), args, 15000);
+        return text ? QString::fromLatin1(*text) : QString();
+    }
+
+    // Window ids in xprop's output ("window id # 0x..."), in decimal as
+    // xdotool writes them.
+    static QStringList windowIds(const QString& text)
+    {
+        QStringList ids;
+        static const QRegularExpression hex(QStringLiteral("0x[0-9a-fA-F]+"));
+        for (const QRegularExpressionMatch& match : hex.globalMatch(text))
+            ids.append(QString::number(match.captured().mid(2).toULongLong(nullptr, 16)));
+        return ids;
+    }
+
     static constexpr int kTrayWidth = 200;
     static constexpr int kTrayHeight = 32;
 

@@ -7,6 +7,7 @@
 #include "events/ShutdownType.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
 #include <QLineEdit>
@@ -265,6 +266,69 @@ TEST_F(WizardTest, EnterPressesNextExceptInTheMessageWhereEnterAndTabAreTyped)
     QTest::keyClicks(body, QStringLiteral("b"));
     EXPECT_EQ(wiz->wizardPage(), WizardFlow::MailMessage);
     EXPECT_EQ(body->toPlainText(), QStringLiteral("a\n\tb"));
+}
+
+// A user who uses only the keyboard, each key going where the keyboard is,
+// goes from the welcome page to Finish; Alt+N and Ctrl+Tab leave the message
+// box, and what they leave typed at its end is not part of the message.
+TEST_F(WizardTest, TheKeyboardAloneLeadsFromTheFirstPageToFinish)
+{
+    wiz->show();
+    wiz->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(wiz.get()));
+    const auto press = [](QKeySequence keys) {
+        for (int i = 0; i < keys.count(); ++i) {
+            QWidget* focus = QApplication::focusWidget();
+            ASSERT_NE(focus, nullptr);
+            QTest::keyClick(focus, keys[i].key(), keys[i].keyboardModifiers());
+        }
+    };
+    const auto type = [](const QString& text) { QTest::keyClicks(QApplication::focusWidget(), text); };
+
+    press(Qt::Key_Return);
+    ASSERT_EQ(wiz->wizardPage(), WizardFlow::Name);
+    type(QStringLiteral("Report"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(wiz->wizardPage(), WizardFlow::Type);
+    auto* types = control<QComboBox>("wizTypeCombo");
+    ASSERT_EQ(QApplication::focusWidget(), types);
+    while (types->currentIndex() < int(EventType::MailMessage))
+        press(Qt::Key_Down);
+    press(Qt::Key_Return);
+    ASSERT_EQ(wiz->wizardPage(), WizardFlow::MailMessage);
+    type(QStringLiteral("bob@example.test"));
+    press(Qt::Key_Tab);
+    type(QStringLiteral("Weekly"));
+    press(Qt::Key_Tab);
+    auto* body = control<QPlainTextEdit>("wizMMBodyEdit");
+    ASSERT_EQ(QApplication::focusWidget(), body);
+    type(QStringLiteral("Hello"));
+    press(Qt::Key_Return);
+    press(Qt::Key_Tab);
+    press(QKeySequence(Qt::CTRL | Qt::Key_Tab));
+    EXPECT_NE(QApplication::focusWidget(), body) << "Ctrl+Tab leaves the message";
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Hello\n\t"));
+    press(QKeySequence(Qt::SHIFT | Qt::Key_Tab));
+    ASSERT_EQ(QApplication::focusWidget(), body);
+    press(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Tab));
+    EXPECT_EQ(QApplication::focusWidget(), control<QLineEdit>("wizMMSubjEdit")) << "Ctrl+Shift+Tab leaves backwards";
+    press(Qt::Key_Tab);
+    ASSERT_EQ(QApplication::focusWidget(), body);
+    press(QKeySequence(Qt::ALT | Qt::Key_N));
+    ASSERT_EQ(wiz->wizardPage(), WizardFlow::When) << "Alt+N goes on from the message";
+    EXPECT_EQ(body->toPlainText(), QStringLiteral("Hello\n\t"));
+    press(Qt::Key_Return);
+    ASSERT_EQ(wiz->wizardPage(), WizardFlow::Recurrence);
+    ASSERT_EQ(button("wizNextButton")->text(), QStringLiteral("Finish"));
+    press(Qt::Key_Return);
+
+    EXPECT_FALSE(wiz->isVisible());
+    EXPECT_EQ(wiz->result(), QDialog::Accepted);
+    const WizardEvent event = wiz->collectedEvent();
+    EXPECT_EQ(event.name, QStringLiteral("Report"));
+    EXPECT_EQ(event.mailAddress, QStringLiteral("bob@example.test"));
+    EXPECT_EQ(event.mailSubject, QStringLiteral("Weekly"));
+    EXPECT_EQ(event.mailBody, QStringLiteral("Hello"));
 }
 
 TEST_F(WizardTest, IntervalEnablesTheTimesAndTheEndNeverPrecedesTheBegin)

@@ -118,7 +118,7 @@ TEST_F(AboutFormTest, IsAFixedModalDialogWithItsControlsInPlace)
     EXPECT_EQ(about.AboutOKButton->size(), QSize(75, 25));
     EXPECT_TRUE(about.AboutOKButton->isDefault());
     EXPECT_FALSE(about.AbImage->pixmap().isNull());
-    EXPECT_EQ(about.AboutLabel->text(), QStringLiteral("Kalvex!  Version 4.2\n2026 The Kalvex! developers"));
+    EXPECT_EQ(about.AboutLabel->text(), QStringLiteral("Kalvex!  Version " KALVEX_VERSION "\n2026 The Kalvex! developers"));
     EXPECT_EQ(about.AboutLabel->font().pixelSize(), 11);
     EXPECT_EQ(about.OSInfoLabel->font().pixelSize(), 10);
     EXPECT_EQ(about.OSInfoLabel->text(), QStringLiteral("OS: Linux 6.1.0-18-amd64 (Debian GNU/Linux 12 (bookworm))"));

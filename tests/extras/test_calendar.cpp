@@ -14,6 +14,7 @@
 #include <QCalendarWidget>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTableView>
 
 #include <memory>
 
@@ -52,13 +53,46 @@ TEST_F(CalendarTest, IsASmallToolWindowWithoutACloseBoxShowingToday)
     EXPECT_EQ(cal.windowType(), Qt::Tool);
     EXPECT_FALSE(cal.windowFlags().testFlag(Qt::WindowCloseButtonHint));
     EXPECT_FALSE(cal.windowFlags().testFlag(Qt::WindowMinimizeButtonHint));
-    EXPECT_EQ(cal.size(), QSize(176, 153));
+    // Never smaller than of old; larger where the font needs it (see below).
+    EXPECT_EQ(cal.size().expandedTo(QSize(176, 153)), cal.size());
     EXPECT_EQ(cal.kvxCalendar->objectName(), QStringLiteral("kvxCalendar"));
     EXPECT_EQ(cal.kvxCalendar->geometry(), cal.rect());
     EXPECT_EQ(cal.kvxCalendar->selectedDate(), QDate(2027, 1, 31));
     EXPECT_EQ(cal.pos(), QPoint(40, 30));
     EXPECT_TRUE(cal.isVisible());
     EXPECT_EQ(cal.CalNoTask->objectName(), QStringLiteral("CalNoTask"));
+}
+
+// Every day number fits its cell and every cell the grid's visible part,
+// at the default font and at one half as large again.
+TEST_F(CalendarTest, TheWholeMonthFitsTheWindow)
+{
+    const QFont normal = QApplication::font();
+    for (const double scale : {1.0, 1.5}) {
+        SCOPED_TRACE(scale);
+        QFont font = normal;
+        font.setPointSizeF(normal.pointSizeF() * scale);
+        QApplication::setFont(font);
+        TkvxCalForm& cal = make();
+        QApplication::processEvents(); // lays the grid out
+        auto* grid = cal.kvxCalendar->findChild<QTableView*>();
+        ASSERT_NE(grid, nullptr);
+        const QFontMetrics metrics(grid->font());
+        const QRect visible = grid->viewport()->rect();
+        ASSERT_EQ(grid->model()->columnCount(), 7);
+        for (int column = 0; column < 7; ++column) {
+            const int left = grid->columnViewportPosition(column);
+            EXPECT_GE(left, 0) << "column " << column;
+            EXPECT_LE(left + grid->columnWidth(column), visible.width()) << "column " << column;
+            EXPECT_GE(grid->columnWidth(column), metrics.horizontalAdvance(QStringLiteral("28"))) << "column " << column;
+        }
+        for (int row = 0; row < grid->model()->rowCount(); ++row) {
+            EXPECT_LE(grid->rowViewportPosition(row) + grid->rowHeight(row), visible.height()) << "row " << row;
+            EXPECT_GE(grid->rowHeight(row), metrics.height()) << "row " << row;
+        }
+        form.reset();
+    }
+    QApplication::setFont(normal);
 }
 
 TEST_F(CalendarTest, PlaceAndVisibilityFromTheSettingsAPlaceOffEveryScreenIsBroughtBack)
@@ -81,7 +115,7 @@ TEST_F(CalendarTest, PlaceAndVisibilityFromTheSettingsAPlaceOffEveryScreenIsBrou
         EXPECT_EQ(cal.isVisible(), row.visible) << row.name;
         // The frame, unknown before the window manager adds it, may stick out.
         EXPECT_TRUE(area.contains(QRect(cal.pos(), cal.size()))) << row.name;
-        if (area.contains(QRect(row.left, row.top, 176, 153))) {
+        if (area.contains(QRect(QPoint(row.left, row.top), cal.size()))) {
             EXPECT_EQ(cal.pos(), QPoint(row.left, row.top)) << row.name;
         }
         EXPECT_EQ(QPoint(settings.CalWL, settings.CalWT), cal.pos()) << row.name << ": the place kept";
