@@ -119,13 +119,13 @@ print(json.dumps([{"EvName": f"Launch {i}", "EvDate": time.strftime("%Y-%m-%d", 
   "$first" "$bin/launch_stamp" "$work/launched" | "$bin/kvxdat" write "$work/prog/kalvex.dat"
 "$work/prog/kalvex" >/dev/null 2>&1 &
 pid=$!
-for _ in $(seq 1 300); do [ "$(wc -l <"$work/launched" 2>/dev/null || echo 0)" -ge 10 ] && break; sleep 0.1; done
+for _ in $(seq 1 300); do [ -s "$work/launched" ] && [ "$(wc -l <"$work/launched")" -ge 10 ] && break; sleep 0.1; done
 stop
-sort -n "$work/launched" | awk -v first="$first" '{ late[NR] = ($1 - (first + NR - 1)) * 1000; if (late[NR] > worst) worst = late[NR] }
-  END {
+touch "$work/launched"
+sort -n "$work/launched" | awk -v first="$first" '{ printf "%.3f\n", ($1 - (first + NR - 1)) * 1000 }' | sort -n |
+  awk '{ v[NR] = $1 } END {
     if (NR < 10) { printf "launch after its second:   only %d of 10 launches ran\n", NR; exit }
-    n = asort(late, s); m = (s[5] + s[6]) / 2
-    printf "launch after its second:   median %.2f ms, worst %.2f ms of 10 (goal <= 3 / <= 6 ms)\n", m, worst }'
+    printf "launch after its second:   median %.2f ms, worst %.2f ms of 10 (goal <= 3 / <= 6 ms)\n", (v[5] + v[6]) / 2, v[10] }'
 
 "$bin/bench_events" "$work" 100000 >"$work/events.txt"
 awk '/^LoadEvents \(cached file\)/ {
