@@ -60,8 +60,9 @@ protected:
 
     void TearDown() override
     {
-        if (program)
+        if (program) {
             EXPECT_TRUE(KalvexProcess::stop(program));
+        }
     }
 
     // gdbus call with the method's arguments as gdbus reads them.
@@ -121,7 +122,7 @@ TEST_F(ProgramBusTest, MethodsChangeTheTableAndTheFileOrRefuseWithAClearError)
         QString says; // in the reply or the error message
         QStringList file;
     } steps[] = {
-        {kInterface + ".ListEvents", {}, {}, R"(\"id\": 1,)", {"Existing"}},
+        {kInterface + ".ListEvents", {}, {}, R"("id": 1,)", {"Existing"}},
         {add, {quoted(standUp)}, {}, "(uint64 2,)", {"Existing", "Stand-up"}},
         {add, {quoted("[" + standUp + "]")}, invalid, "expected one JSON object", {"Existing", "Stand-up"}},
         {add, {quoted("not json")}, invalid, "not valid JSON", {"Existing", "Stand-up"}},
@@ -168,8 +169,8 @@ TEST_F(ProgramBusTest, MethodsChangeTheTableAndTheFileOrRefuseWithAClearError)
 
     // What the list says is what the file holds, with the identity.
     const Reply list = call(kInterface + QStringLiteral(".ListEvents"));
-    EXPECT_TRUE(list.out.contains(R"(\"id\": 2,)")) << qPrintable(list.out);
-    EXPECT_TRUE(list.out.contains(R"(\"EvName\": \"Daily stand-up\")")) << qPrintable(list.out);
+    EXPECT_TRUE(list.out.contains(R"("id": 2,)")) << qPrintable(list.out);
+    EXPECT_TRUE(list.out.contains(R"("EvName": "Daily stand-up")")) << qPrintable(list.out);
 }
 
 // Sizes no command line carries: sent by the test's own connection.
@@ -227,8 +228,8 @@ TEST_F(ProgramBusTest, EnabledPropertyAndClock)
     const auto clock = hive.value(kKey, QStringLiteral("ClockVisible"));
     ASSERT_TRUE(disabled && clock);
     // Stored as a number: its low byte says true.
-    EXPECT_EQ(disabled->data.value(0), 1);
-    EXPECT_EQ(clock->data.value(0), 1);
+    EXPECT_EQ(disabled->data.left(1), QByteArray(1, 1));
+    EXPECT_EQ(clock->data.left(1), QByteArray(1, 1));
 }
 
 // A client hears each firing with the event's identity, name and type.
@@ -414,9 +415,9 @@ TEST_F(KvxdatCommandsTest, ListAddRemoveWithAndWithoutARunningCopy)
         } else {
             const auto disabled = FileHive(kvx.hivePath()).value(kKey, QStringLiteral("Disable"));
             ASSERT_TRUE(disabled.has_value());
-            EXPECT_EQ(disabled->data.value(0), 1);
+            EXPECT_EQ(disabled->data.left(1), QByteArray(1, 1));
             EXPECT_EQ(kvxdat({"enable"}).exitCode, 0);
-            EXPECT_EQ(FileHive(kvx.hivePath()).value(kKey, QStringLiteral("Disable"))->data.value(0), 0);
+            EXPECT_EQ(FileHive(kvx.hivePath()).value(kKey, QStringLiteral("Disable"))->data.left(1), QByteArray(1, 0));
             // Nothing runs: the file is the user's to write.
             const Reply write = kvxdat({"write", kvx.eventFile()}, "[]");
             EXPECT_EQ(write.exitCode, 0) << qPrintable(write.err);
