@@ -1,8 +1,14 @@
 #include "app/KvxBusService.h"
 
+#include "app/KvxBusHost.h"
+#include "events/EvTable.h"
+#include "events/EventEdits.h"
+
 #include <QDBusConnectionInterface>
 #include <QDBusMessage>
+#include <QDBusVariant>
 #include <QTimer>
+#include <QVariantMap>
 
 namespace {
 
@@ -12,14 +18,15 @@ constexpr int kAskTimeoutMs = 5000;
 
 } // namespace
 
-KvxBusService::KvxBusService(const QDBusConnection& bus, std::function<void()> showProperties, QObject* parent)
+KvxBusService::KvxBusService(const QDBusConnection& bus, KvxBusHost& host, QObject* parent)
     : QObject(parent)
     , m_bus(bus)
-    , m_showProperties(std::move(showProperties))
+    , m_host(host)
 {
     if (!m_bus.isConnected())
         return;
-    m_registered = m_bus.registerObject(kPath, this, QDBusConnection::ExportAllSlots);
+    m_registered = m_bus.registerObject(kPath, this,
+        QDBusConnection::ExportAllSlots | QDBusConnection::ExportAllSignals | QDBusConnection::ExportAllProperties);
     if (m_registered)
         m_bus.registerService(kName);
 }
@@ -39,10 +46,90 @@ QString KvxBusService::uniqueName() const
 
 void KvxBusService::ShowProperties()
 {
-    QTimer::singleShot(0, this, [this] {
-        if (m_showProperties)
-            m_showProperties();
-    });
+    QTimer::singleShot(0, this, [this] { m_host.showPropertiesOnRequest(); });
+}
+
+QString KvxBusService::ListEvents()
+{
+    return QString::fromUtf8(EventEdits::list(m_host.eventTable()));
+}
+
+qulonglong KvxBusService::AddEvent(const QString& json)
+{
+    quint64 id = 0;
+    const bool done = change(
+        [&](EvTable& table, QString* error) {
+            const std::optional<quint64> added = EventEdits::add(table, json.toUtf8(), error);
+            id = added.value_or(0);
+            return added.has_value();
+        },
+        kInvalid);
+    return done ? id : 0;
+}
+
+void KvxBusService::UpdateEvent(qulonglong id, const QString& json)
+{
+    const bool known = m_host.eventTable().positionOf(id) >= 0;
+    change([&](EvTable& table, QString* error) { return EventEdits::update(table, id, json.toUtf8(), error); },
+        known ? kInvalid : kUnknown);
+}
+
+void KvxBusService::RemoveEvent(qulonglong id)
+{
+    change([&](EvTable& table, QString* error) { return EventEdits::remove(table, id, error); }, kUnknown);
+}
+
+void KvxBusService::SetEnabled(bool enabled)
+{
+    m_host.setEventsEnabled(enabled);
+}
+
+void KvxBusService::ShowClock(bool show)
+{
+    m_host.showClock(show);
+}
+
+bool KvxBusService::enabled() const
+{
+    return m_host.eventsEnabled();
+}
+
+bool KvxBusService::change(const std::function<bool(EvTable&, QString*)>& edit, const QString& editError)
+{
+    bool ran = false;
+    bool editFailed = false;
+    QString error;
+    const bool done = m_host.applyOutsideChange(
+        [&](EvTable& table, QString* why) {
+            ran = true;
+            editFailed = !edit(table, why);
+            return !editFailed;
+        },
+        &error);
+    if (!done)
+        refuse(!ran ? kBusy : editFailed ? editError : kFailed, error);
+    return done;
+}
+
+void KvxBusService::refuse(const QString& errorName, const QString& message)
+{
+    if (calledFromDBus())
+        sendErrorReply(errorName, message);
+}
+
+void KvxBusService::eventFired(quint64 id, const QString& name, int type)
+{
+    emit EventFired(id, name, type);
+}
+
+void KvxBusService::eventsEnabledChanged(bool enabled)
+{
+    if (!m_registered)
+        return;
+    QDBusMessage changed = QDBusMessage::createSignal(
+        kPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("PropertiesChanged"));
+    changed << kInterface << QVariantMap{{QStringLiteral("Enabled"), enabled}} << QStringList();
+    m_bus.send(changed);
 }
 
 bool KvxBusService::askToShowProperties(const QDBusConnection& bus, const QString& service)

@@ -109,6 +109,7 @@ void TkvxForm::connectMenus()
     connect(TrayPopupMenu->WizItem, &QAction::triggered, this, &TkvxForm::WizItemClick);
     connect(&EvTable, &EvTable::afterScroll, this, &TkvxForm::EvTableAfterScroll);
     connect(&m_scheduler, &Scheduler::occurrenceCompleted, this, &TkvxForm::noteCompletion);
+    connect(&m_scheduler, &Scheduler::fired, this, &TkvxForm::eventFired);
     connect(TrayPopupMenu->ClockItem, &QAction::triggered, this, &TkvxForm::ClockItemClick);
     connect(TrayPopupMenu->HelpItem, &QAction::triggered, this, &TkvxForm::HelpItemClick);
     connect(TrayPopupMenu->DisItem, &QAction::triggered, this, &TkvxForm::DisItemClick);
@@ -418,6 +419,19 @@ void TkvxForm::DisItemClick()
     showTrayState();
     if (!Disable)
         m_scheduler.resync();
+    emit eventsEnabledChanged(!Disable);
+}
+
+void TkvxForm::setEventsEnabled(bool enabled)
+{
+    if (enabled == Disable)
+        DisItemClick();
+}
+
+void TkvxForm::showClock(bool show)
+{
+    if (show != isVisible())
+        ClockItemClick();
 }
 
 // An editor open at the time ends as if cancelled.

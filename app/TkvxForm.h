@@ -2,6 +2,7 @@
 
 #include "actions/StartupPass.h"
 #include "app/BrowserHelpViewer.h"
+#include "app/KvxBusHost.h"
 #include "app/KvxEventActions.h"
 #include "app/KvxServices.h"
 #include "clock/Chimes.h"
@@ -50,7 +51,12 @@ class TrayPopupMenu;
 // the work to the settings store, the event store, the scheduler or the
 // chimes. The menu handlers change the settings in memory only; the clock
 // settings reach the registry at exit and with the other saves.
-class TkvxForm : public QWidget, public Settings, public SchedulerHost, public StartupPass, public StickerHost {
+class TkvxForm : public QWidget,
+                 public Settings,
+                 public SchedulerHost,
+                 public StartupPass,
+                 public StickerHost,
+                 public KvxBusHost {
     Q_OBJECT
 public:
     // Throws StartupError when the settings key can neither be opened nor
@@ -100,7 +106,14 @@ public:
     void ShutItemClick();
     // A second start of the program: opens the Properties dialog, or
     // brings forward the editor that is open.
-    void showPropertiesOnRequest();
+    void showPropertiesOnRequest() override;
+
+    // The session bus's view of the program.
+    const ::EvTable& eventTable() const override { return EvTable; }
+    bool applyOutsideChange(const TableChange& change, QString* error) override;
+    bool eventsEnabled() const override { return !Disable; }
+    void setEventsEnabled(bool enabled) override;
+    void showClock(bool show) override;
 
     // The clock window's handlers. Positions are within the window.
     void ClockBaseImageMouseDown(Qt::MouseButtons buttons, const QPoint& pos)
@@ -165,6 +178,12 @@ public:
     // What the sticker asks of the main window.
     void stickerHidden() override;
     void stickerLookChanged() override;
+
+signals:
+    // An event fired (the scheduler's fired()).
+    void eventFired(quint64 id, const QString& name, int type);
+    // Events were disabled or enabled, from the tray or from outside.
+    void eventsEnabledChanged(bool enabled);
 
 protected:
     void closeEvent(QCloseEvent* event) override;

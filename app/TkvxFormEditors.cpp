@@ -84,6 +84,40 @@ void TkvxForm::applyAutostart(AutostartEntry& autostart, bool was, bool wanted)
         qWarning("Kalvex!: the start with the desktop session was not changed: %s", qPrintable(error));
 }
 
+// The bus changes the table as an accepted Properties dialog would, but
+// never under an open editor: its Cancel would bring back the table of its
+// opening and drop the change unseen.
+bool TkvxForm::applyOutsideChange(const TableChange& change, QString* error)
+{
+    if (!TrayPopupMenu->PropItem->isEnabled()) {
+        *error = PropertiesOpen ? QStringLiteral("the Properties dialog is open; close it and try again")
+                                : QStringLiteral("the event wizard is open; close it and try again");
+        return false;
+    }
+    // The table as it was, to go back to when the file cannot be written.
+    std::vector<std::unique_ptr<EvRecord>> before;
+    std::vector<quint64> ids;
+    for (const EvRecord* record : EvTable.recordsInStoredOrder()) {
+        before.push_back(std::make_unique<EvRecord>(*record));
+        ids.push_back(record->id());
+    }
+    const quint64 cursor = EvTable.currentId();
+    if (!change(EvTable, error))
+        return false;
+    ++m_eventSaves;
+    const bool saved = m_eventStore.SaveEvents();
+    tellEventFileNotices();
+    if (!saved) {
+        EvTable.replaceRecords(std::move(before), ids);
+        EvTable.locateId(cursor);
+        *error = QStringLiteral("the event file could not be written; nothing was changed");
+    }
+    EventCount = EvTable.recordCount();
+    ScheduleNextEvent();
+    kvxCheckDing();
+    return saved;
+}
+
 void TkvxForm::noteCompletion(quint64 id, QDate date, QTime time)
 {
     if (PropertiesOpen)

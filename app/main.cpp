@@ -175,7 +175,9 @@ int main(int argc, char* argv[])
         kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
         kvxForm->setCalForm(kvxCalForm.get());
         closeOnRequest(app, termination, kvxForm.get());
-        KvxBusService bus(QDBusConnection::sessionBus(), [&hub] { hub.showPropertiesOnRequest(); });
+        KvxBusService bus(QDBusConnection::sessionBus(), hub);
+        QObject::connect(&hub, &TkvxForm::eventFired, &bus, &KvxBusService::eventFired);
+        QObject::connect(&hub, &TkvxForm::eventsEnabledChanged, &bus, &KvxBusService::eventsEnabledChanged);
         instance.writeNote(bus.uniqueName().toUtf8());
         QApplication::exec();
     } catch (const StartupError& error) {

@@ -19,6 +19,9 @@ install(TARGETS kalvex kvxdat RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 install(FILES resources/help/index.html DESTINATION ${CMAKE_INSTALL_DATADIR}/kalvex/help)
 
+# The session-bus interface, for tools that generate bindings or show it.
+install(FILES docs/org.kalvex.Kalvex1.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/dbus-1/interfaces)
+
 install(DIRECTORY resources/icons/hicolor DESTINATION ${CMAKE_INSTALL_DATADIR}/icons)
 
 configure_file(resources/desktop/org.kalvex.Kalvex.metainfo.xml ${kalvex_generated}/org.kalvex.Kalvex.metainfo.xml @ONLY)

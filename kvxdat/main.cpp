@@ -1,9 +1,13 @@
 // kvxdat: shows an event file as JSON and writes one from JSON, so that a
-// person can read, repair or prepare the events of Kalvex! by hand.
+// person can read, repair or prepare the events of Kalvex! by hand; and
+// lists, adds and removes the events of Kalvex! itself, running or not.
 
 #include "events/EvFile.h"
-#include "kvxdat/EvJson.h"
+#include "events/EvJson.h"
+#include "kvxdat/EventCommands.h"
+#include "kvxdat/ShortForm.h"
 #include "platform/EventFolder.h"
+#include "platform/FileHive.h"
 #include "platform/ExecutableSearch.h"
 #include "platform/ProgramFolder.h"
 #include "platform/SafeFile.h"
@@ -28,6 +32,12 @@ int fail(const QString& message)
 const char kUsage[] = "usage: kvxdat dump FILE     print the events of FILE as a JSON array\n"
                       "       kvxdat write FILE    write FILE from a JSON array read from standard input\n"
                       "       kvxdat where         print the folder that holds the events of Kalvex!\n"
+                      "       kvxdat list [--json] list the events of Kalvex! (id, date, time, name)\n"
+                      "       kvxdat add [JSON]    add an event given as a JSON object (or on standard input)\n"
+                      "       kvxdat add --at \"YYYY-MM-DD HH:MM\" --name NAME [--every STEP] [--until DATE]\n"
+                      "                  [--notify [--sound FILE] | --url URL | --run PROGRAM ARGS...]\n"
+                      "       kvxdat remove ID     remove an event\n"
+                      "       kvxdat enable | disable   switch the firing of events on or off\n"
                       "       kvxdat --help | --version\n";
 
 int usage()
@@ -71,6 +81,9 @@ int writeFile(const QString& path)
     QString error;
     if (SafeFile::writeTarget(path, &error).isEmpty())
         return fail(error);
+    const QString live = EventCommands::refuseLiveFile(path);
+    if (!live.isEmpty())
+        return fail(live);
     QFile in;
     if (!in.open(stdin, QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read standard input"));
@@ -100,15 +113,63 @@ QString kalvexFolder(const QProcessEnvironment& env)
     return {};
 }
 
-int printEventFolder()
+EventFolder::Choice eventFolder()
 {
     const QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     const QString program = kalvexFolder(env);
-    const QString folder = program.isEmpty() ? EventFolder::dataFolder(env) : EventFolder::choose(program, env).folder;
+    return program.isEmpty() ? EventFolder::Choice{EventFolder::dataFolder(env), false} : EventFolder::choose(program, env);
+}
+
+int printEventFolder()
+{
+    const QString folder = eventFolder().folder;
     if (folder.isEmpty())
         return fail(QStringLiteral("no home folder"));
     std::printf("%s\n", qUtf8Printable(folder));
     return std::fflush(stdout) == 0 ? 0 : fail(QStringLiteral("cannot write to standard output"));
+}
+
+EventCommands eventCommands()
+{
+    const EventFolder::Choice choice = eventFolder();
+    const QString file = choice.folder.isEmpty() ? QString() : choice.folder + QStringLiteral("/kalvex.dat");
+    return EventCommands({FileHive::defaultPath(), file, choice.folder, choice.besideProgram});
+}
+
+// JSON as the argument or on standard input, or the short form.
+int addEvent(const QStringList& args)
+{
+    QByteArray json;
+    if (args.isEmpty()) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read standard input"));
+        json = in.readAll();
+    } else if (args.size() == 1 && !args.at(0).startsWith(QLatin1String("--"))) {
+        json = args.at(0).toUtf8();
+    } else {
+        QString error;
+        const std::optional<EvRecord> record = ShortForm::parse(args, &error);
+        if (!record)
+            return fail(error);
+        json = EvJson::record(*record, 0);
+    }
+    return eventCommands().add(json);
+}
+
+int eventCommand(const QStringList& args)
+{
+    const QString command = args.at(1);
+    const QStringList rest = args.mid(2);
+    if (command == QLatin1String("list") && (rest.isEmpty() || rest == QStringList{QStringLiteral("--json")}))
+        return eventCommands().list(!rest.isEmpty());
+    if (command == QLatin1String("add"))
+        return addEvent(rest);
+    if (command == QLatin1String("remove") && rest.size() == 1)
+        return eventCommands().remove(rest.at(0));
+    if ((command == QLatin1String("enable") || command == QLatin1String("disable")) && rest.isEmpty())
+        return eventCommands().setEnabled(command == QLatin1String("enable"));
+    return usage();
 }
 
 } // namespace
@@ -119,6 +180,9 @@ int main(int argc, char* argv[])
     const QStringList args = app.arguments();
     if (args.size() == 2 && args.at(1) == QLatin1String("where"))
         return printEventFolder();
+    if (args.size() >= 2
+        && QStringList({"list", "add", "remove", "enable", "disable"}).contains(args.at(1)))
+        return eventCommand(args);
     if (args.size() == 2 && args.at(1) == QLatin1String("--help"))
         return answer(kUsage);
     if (args.size() == 2 && args.at(1) == QLatin1String("--version"))

@@ -356,6 +356,8 @@ void Scheduler::fireDue(const Due& due)
 
 void Scheduler::fire(const PendingEvent& event, const Due& due)
 {
+    const int position = m_table.positionOf(due.id);
+    emit fired(due.id, position >= 0 ? m_table.recordAt(position).text(EvField::EvName) : QString(), event.EvType);
     if (event.EvType == int(EventType::Shutdown) && m_actions.hasAction(EventType::Shutdown)) {
         // The request may end the program, so the event is completed and
         // everything saved before it is made.

@@ -103,6 +103,9 @@ signals:
     // A firing completed the record with this identity at the occurrence
     // that fired (date and time of day).
     void occurrenceCompleted(quint64 id, QDate date, QTime time);
+    // An event is about to do its action: the record's identity, name and
+    // type.
+    void fired(quint64 id, const QString& name, int type);
 
 private:
     const Settings& settings() const;

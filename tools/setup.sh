@@ -10,7 +10,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
   dovecot-pop3d exim4-daemon-light xinetd faketime openssl ca-certificates
-  dbus python3-dbusmock xdg-utils
+  dbus python3-dbusmock xdg-utils libglib2.0-bin
   xvfb x11-utils trayer xdotool strace openbox tint2
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream

@@ -3,6 +3,7 @@
 // dialog is open.
 #include "app/TkvxForm.h"
 #include "app/TrayPopupMenu.h"
+#include "events/EventEdits.h"
 #include "tests/app/FormFixture.h"
 #include "tests/events/QtPrinters.h"
 
@@ -208,6 +209,38 @@ TEST_F(EditorsTest, StartedOnADamagedFileKeepsItAsideAndSavesNewEventsNormally)
     form.WizItemClick();
     EXPECT_EQ(eventsInFile(folder.path()), 1);
     EXPECT_EQ(fileBytes(folder.filePath(aside[0])), damaged);
+}
+
+// A change from outside is counted, saved and planned at once, but never
+// made under an open editor, whose Cancel would take it back unseen.
+TEST_F(EditorsTest, OutsideChangesWaitForNoEditorAndAreSavedAtOnce)
+{
+    writeEvents(folder.path(), {QStringLiteral("one")});
+    TkvxForm form(services());
+    const QByteArray json = R"({"EvName": "two", "EvDate": "2031-01-31", "EvTime": "09:00:00", "EvType": 0})";
+    const auto addTwo = [&](QString* error) {
+        return form.applyOutsideChange(
+            [&](EvTable& table, QString* why) { return EventEdits::add(table, json, why).has_value(); }, error);
+    };
+    QString refusedWith;
+    answerNextModal([&](QWidget* dialog) {
+        EXPECT_FALSE(addTwo(&refusedWith));
+        click(dialog, "wizCalncelButton");
+    });
+    form.WizItemClick();
+    EXPECT_EQ(refusedWith, QStringLiteral("the event wizard is open; close it and try again"));
+    EXPECT_EQ(eventsInFile(folder.path()), 1);
+
+    QString error;
+    ASSERT_TRUE(addTwo(&error)) << qPrintable(error);
+    EXPECT_EQ(form.EventCount, 2);
+    EXPECT_EQ(eventsInFile(folder.path()), 2);
+
+    // A change that fails its checks leaves the table and the file alone.
+    EXPECT_FALSE(form.applyOutsideChange(
+        [](EvTable& table, QString* why) { return EventEdits::remove(table, 99, why); }, &error));
+    EXPECT_EQ(error, QStringLiteral("no event has the id 99"));
+    EXPECT_EQ(form.EventCount, 2);
 }
 
 TEST_F(EditorsTest, CancelledWizardChangesNothingButLeavesItsSnapshot)

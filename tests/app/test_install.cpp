@@ -117,6 +117,7 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
                          QStringLiteral("share/kalvex/help/index.html"),
                          QStringLiteral("share/doc/kalvex/copyright"),
                          QStringLiteral("share/doc/kalvex/changelog.gz"),
+                         QStringLiteral("share/dbus-1/interfaces/org.kalvex.Kalvex1.xml"),
                          QStringLiteral("share/icons/hicolor/scalable/apps/kalvex.svg")};
         const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
         for (int size : sizes)

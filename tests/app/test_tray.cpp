@@ -370,7 +370,7 @@ TEST_F(TrayTest, ShowPropertiesOverTheBusOpensTheDialogOnce)
     PrivateBus bus;
     ASSERT_TRUE(bus.isValid()) << qPrintable(bus.error());
     TkvxForm form(services());
-    KvxBusService service(bus.newConnection(), [&form] { form.showPropertiesOnRequest(); });
+    KvxBusService service(bus.newConnection(), form);
     ASSERT_TRUE(service.isRegistered());
     ASSERT_TRUE(bus.hasOwner(KvxBusService::kName));
 

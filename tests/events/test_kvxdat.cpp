@@ -250,7 +250,8 @@ TEST_F(Kvxdat, WhereNamesTheFolderOfTheKalvexInUse)
 TEST_F(Kvxdat, UsageErrors)
 {
     for (const QStringList& args : {QStringList(), QStringList({"dump"}), QStringList({"show", "x"}),
-             QStringList({"dump", "a", "b"})}) {
+             QStringList({"dump", "a", "b"}), QStringList({"remove"}), QStringList({"list", "all"}),
+             QStringList({"enable", "now"})}) {
         SCOPED_TRACE(args.join(' ').toStdString());
         const ToolRun run = kvxdat(args);
         EXPECT_EQ(run.exitCode, 2);

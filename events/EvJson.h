@@ -3,6 +3,7 @@
 #include "events/EvRecord.h"
 
 #include <QByteArray>
+#include <QJsonObject>
 #include <QString>
 
 #include <vector>
@@ -18,9 +19,16 @@ public:
     // counts from 0) and the closing, so that a large file can be shown
     // without holding all of its text at once.
     static QByteArray begin();
-    static QByteArray record(const EvRecord& record, size_t index);
+    // A non-zero id is written first, as "id": the identity the running
+    // program gave the record.
+    static QByteArray record(const EvRecord& record, size_t index, quint64 id = 0);
     static QByteArray end(size_t count);
     // Fields left out are null; names match without regard to case. On a
     // bad document or value, false with the record and field in error.
     static bool read(const QByteArray& json, std::vector<EvRecord>& records, QString* error);
+    // Stores the fields of one JSON object into record: a field given
+    // replaces the record's value (null clears it), the others stay. On an
+    // unknown field or a bad value, false with the reason; the record may
+    // then hold some of the fields.
+    static bool applyFields(const QJsonObject& object, EvRecord& record, QString* error);
 };

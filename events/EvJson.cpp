@@ -1,4 +1,4 @@
-#include "kvxdat/EvJson.h"
+#include "events/EvJson.h"
 
 #include "events/EvValueText.h"
 
@@ -60,8 +60,10 @@ bool isWholeNumber(const QJsonValue& value)
 // does not fit.
 bool storeValue(EvRecord& record, EvField field, const QJsonValue& value)
 {
-    if (value.isNull())
+    if (value.isNull()) {
+        record.clear(field);
         return true;
+    }
     switch (EvFieldCatalog::type(field)) {
     case EvFieldType::Text:
         return value.isString() && value.toString().size() <= EvFieldCatalog::kTextWidth
@@ -99,7 +101,9 @@ QString expectation(EvField field)
     return QString();
 }
 
-bool readRecord(const QJsonObject& object, EvRecord& record, QString* error)
+} // namespace
+
+bool EvJson::applyFields(const QJsonObject& object, EvRecord& record, QString* error)
 {
     quint32 seen = 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
@@ -122,8 +126,6 @@ bool readRecord(const QJsonObject& object, EvRecord& record, QString* error)
     return true;
 }
 
-} // namespace
-
 QByteArray EvJson::write(const std::vector<EvRecord>& records)
 {
     QByteArray out = begin();
@@ -137,9 +139,11 @@ QByteArray EvJson::begin()
     return QByteArrayLiteral("[");
 }
 
-QByteArray EvJson::record(const EvRecord& record, size_t index)
+QByteArray EvJson::record(const EvRecord& record, size_t index, quint64 id)
 {
     QByteArray out(index == 0 ? "\n  {" : ",\n  {");
+    if (id != 0)
+        out.append("\n    \"id\": ").append(QByteArray::number(id)).append(',');
     for (EvField field : EvFieldCatalog::all()) {
         out.append(field == EvField::EvName ? "\n    \"" : ",\n    \"");
         out.append(EvFieldCatalog::name(field).toLatin1());
@@ -174,7 +178,7 @@ bool EvJson::read(const QByteArray& json, std::vector<EvRecord>& records, QStrin
         QString why;
         if (!array.at(i).isObject())
             why = QStringLiteral("not a JSON object");
-        else if (readRecord(array.at(i).toObject(), record, &why)) {
+        else if (applyFields(array.at(i).toObject(), record, &why)) {
             records.push_back(std::move(record));
             continue;
         }
