@@ -179,6 +179,9 @@ int main(int argc, char* argv[])
         QObject::connect(&hub, &TkvxForm::eventFired, &bus, &KvxBusService::eventFired);
         QObject::connect(&hub, &TkvxForm::eventsEnabledChanged, &bus, &KvxBusService::eventsEnabledChanged);
         instance.writeNote(bus.uniqueName().toUtf8());
+#ifdef KALVEX_STARTUP_MARKER
+        qInfo("kalvex: running"); // bench builds only: start-up is over
+#endif
         QApplication::exec();
     } catch (const StartupError& error) {
         closeOnRequest(app, termination, nullptr);

@@ -136,14 +136,18 @@ awk '/^LoadEvents \(cached file\)/ {
 fresh
 sed -i 's/^"ClockVisible"=dword:.*/"ClockVisible"=dword:00000000/' "$hive"
 t_none=$(starts "tray icon shown" "$work/prog/kalvex")
+r_none=$(starts "kalvex: running" "$work/prog/kalvex")
 python3 -c '
 import json, sys, time
 t = time.localtime(time.time() + 3600)
 print(json.dumps([{"EvName": f"Event {i}", "EvDate": time.strftime("%Y-%m-%d", t), "EvTime": time.strftime("%H:%M:%S", t),
                    "EvType": 0} for i in range(100000)]))' | "$bin/kvxdat" write "$work/prog/kalvex.dat"
 t_full=$(starts "tray icon shown" "$work/prog/kalvex")
+r_full=$(starts "kalvex: running" "$work/prog/kalvex")
 printf 'start to the tray icon:    %6.1f ms with 100,000 events, %6.1f ms with none: +%.1f ms (goal <= +100 ms)\n' \
   "$(ratio "$t_full" 1000)" "$(ratio "$t_none" 1000)" "$(ratio "$((t_full - t_none))" 1000)"
+printf 'start to the end of start-up (events loaded, caught up, next armed): %6.1f ms with 100,000 events, %6.1f ms with none\n' \
+  "$(ratio "$r_full" 1000)" "$(ratio "$r_none" 1000)"
 
 if [ "$test_run" = yes ]; then
   clone=$work/clone
