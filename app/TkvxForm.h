@@ -1,11 +1,14 @@
 #pragma once
 
+#include "actions/FiredLine.h"
+#include "actions/SnoozeChoice.h"
 #include "actions/StartupPass.h"
 #include "app/BrowserHelpViewer.h"
 #include "app/KvxEventActions.h"
 #include "app/KvxServices.h"
 #include "clock/Chimes.h"
 #include "editing/QtOpenFileChooser.h"
+#include "editing/WizardEvent.h"
 #include "clock/ClockWindow.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
@@ -23,9 +26,12 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class AutostartEntry;
+class DesktopNotifications;
+class NotificationRouter;
 class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
@@ -78,6 +84,15 @@ public:
     int ChimeKind() const { return m_chimes.ChimeKind(); }
 
     void DeleteCurrentEvent();
+
+    // The desktop's notification server, when the program may use it; set
+    // before the notification window is built.
+    void setDesktopNotifications(DesktopNotifications* desktop) { m_desktop = desktop; }
+    // Adds a one-time notification event for the line, deleted once it has
+    // fired, due after `choice`; then saves and plans the events again.
+    // While an editor is open the reminder waits until it closes, so that
+    // cancelling the editor cannot take it back.
+    void snooze(const FiredLine& line, SnoozeChoice choice);
     // The system reports a resume or a change of the time zone: each clock
     // re-syncs at once, as after a jump.
     void noticeClockJump();
@@ -195,6 +210,8 @@ private:
     void showNoTrayWindow();
     void noteCompletion(quint64 id, QDate date, QTime time);
     void redoCompletions(int savesAtOpening);
+    void addReminder(const WizardEvent& reminder);
+    void addWaitingReminders();
     QPoint pointerInWindow(const QMouseEvent& event) const;
 
     KvxServices m_services;
@@ -218,4 +235,7 @@ private:
     int m_eventSaves = 0; // SaveEvents calls so far
     MidnightWatch* m_midnight;
     LinuxSystemInfo m_system;
+    DesktopNotifications* m_desktop = nullptr;
+    std::unique_ptr<NotificationRouter> m_router;
+    std::vector<WizardEvent> m_remindersWaiting; // snoozed while an editor was open
 };

@@ -17,6 +17,8 @@ void TkvxForm::setEditorsEnabled(bool enabled)
     // Only one editor at a time, and each only once.
     TrayPopupMenu->PropItem->setEnabled(enabled);
     TrayPopupMenu->WizItem->setEnabled(enabled);
+    if (enabled)
+        addWaitingReminders();
 }
 
 void TkvxForm::PropItemClick()
