@@ -164,7 +164,8 @@ void TkvxNotifForm::addFiredLine(const FiredLine& fired)
         m_lines.clear();
     }
     appendLine(fired);
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && !isAncestorOf(dialog)) {
         openBeside(dialog);
     } else if (opening) {
         show();
@@ -259,7 +260,9 @@ void TkvxNotifForm::followTheModalDialog()
 {
     QTimer::singleShot(0, this, [this] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && dialog != this && isVisible() && (!m_dialog || m_dialog != dialog->window()))
+        // The window's own question ("Other...") is not a dialog to stand beside.
+        if (dialog && dialog != this && !isAncestorOf(dialog) && isVisible()
+            && (!m_dialog || m_dialog != dialog->window()))
             openBeside(dialog);
     });
 }

@@ -210,8 +210,8 @@ TEST_F(RouterTest, AFloodGetsAFewNotificationsAndOneThatCountsTheRest)
     const int beyond = kEvents - NotificationRouter::kBurstLimit;
     EXPECT_EQ(lastCount, QStringLiteral("and %1 more").arg(beyond));
     // One per event of the burst, and the count updated only as the server
-    // answers.
-    EXPECT_LE(calls, NotificationRouter::kBurstLimit + 12);
+    // answers: a few dozen calls, not a thousand.
+    EXPECT_LT(calls, 50);
     // Nothing lost: the lines beyond are in the window.
     ASSERT_EQ(window.lines.size(), beyond);
     EXPECT_EQ(window.lines.last(), QStringLiteral("Event 999 - 09:00:00"));

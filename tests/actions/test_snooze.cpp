@@ -136,8 +136,9 @@ TEST_F(SnoozeWindowTest, EachMenuItemSnoozesTheLastLineWhenNoneIsSelected)
         ASSERT_EQ(snoozed.size(), 1u);
         EXPECT_EQ(snoozed[0].line.text, failure.text);
         EXPECT_EQ(snoozed[0].choice.tomorrow, row.tomorrow);
-        if (!row.tomorrow)
+        if (!row.tomorrow) {
             EXPECT_EQ(snoozed[0].choice.minutes, row.minutes);
+        }
     }
 }
 
@@ -206,8 +207,8 @@ TEST_F(SnoozeWindowTest, AltSOpensTheMenuFromTheKeyboard)
         opened = form.kvxSnoozeMenu->isVisible();
         QTest::keyClick(form.kvxSnoozeMenu, Qt::Key_M);
     });
+    // Returns once the menu has closed.
     QTest::keyClick(&form, Qt::Key_S, Qt::AltModifier);
-    QTRY_VERIFY(!snoozed.empty() || !form.kvxSnoozeMenu->isVisible());
     EXPECT_TRUE(opened);
     ASSERT_EQ(snoozed.size(), 1u);
     EXPECT_EQ(snoozed[0].line.text, meeting.text);
