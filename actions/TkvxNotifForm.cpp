@@ -7,7 +7,10 @@
 #include <QEvent>
 #include <QFontMetrics>
 #include <QGuiApplication>
+#include <QHBoxLayout>
+#include <QInputDialog>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <QLoggingCategory>
 #include <QScreen>
@@ -24,6 +27,8 @@ namespace {
 constexpr int kClientWidth = 442;
 constexpr int kClientHeight = 173;
 constexpr int kItemHeight = 16;
+// Below the list, which keeps its own size: the row of the Snooze button.
+constexpr int kButtonRowHeight = 32;
 // Between the notification window's frame and a dialog's it stays clear of.
 constexpr int kGapToDialog = 8;
 
@@ -43,7 +48,7 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
     // or in another program: the window manager is told not to give it the
     // keyboard (on X11 a user time of 0); a click still does.
     setAttribute(Qt::WA_ShowWithoutActivating, true);
-    setFixedSize(kClientWidth, kClientHeight);
+    setFixedSize(kClientWidth, kClientHeight + kButtonRowHeight);
     QFont font(QStringLiteral("MS Sans Serif"));
     font.setPixelSize(13);
     setFont(font);
@@ -56,9 +61,22 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
     kvxList->setTextElideMode(Qt::ElideNone);
     kvxList->setWordWrap(false);
 
+    kvxList->setFixedHeight(kClientHeight);
+
+    kvxSnoozeButton = new QPushButton(QStringLiteral("&Snooze"), this);
+    kvxSnoozeButton->setObjectName(QStringLiteral("kvxSnoozeButton"));
+    kvxSnoozeButton->setEnabled(false);
+    buildSnoozeMenu();
+
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
     layout->addWidget(kvxList);
+    auto* buttons = new QHBoxLayout;
+    buttons->setContentsMargins(4, 3, 4, 3);
+    buttons->addStretch(1);
+    buttons->addWidget(kvxSnoozeButton);
+    layout->addLayout(buttons);
 
     startupPass.CatchUpEvents();
     startupPass.RunStartupEvents(*this);
@@ -66,18 +84,92 @@ TkvxNotifForm::TkvxNotifForm(StartupPass& startupPass, QWidget* parent)
     startupPass.kvxCheckDing();
 }
 
+void TkvxNotifForm::buildSnoozeMenu()
+{
+    kvxSnoozeMenu = new QMenu(kvxSnoozeButton);
+    kvxSnoozeMenu->setObjectName(QStringLiteral("kvxSnoozeMenu"));
+    struct Item {
+        const char* name;
+        const char* caption;
+        SnoozeChoice choice;
+    };
+    const Item items[] = {
+        { "kvxSnooze5Item", "&5 minutes", SnoozeChoice::forMinutes(5) },
+        { "kvxSnooze10Item", "1&0 minutes", SnoozeChoice::forMinutes(10) },
+        { "kvxSnooze15Item", "15 &minutes", SnoozeChoice::forMinutes(15) },
+        { "kvxSnooze30Item", "&30 minutes", SnoozeChoice::forMinutes(30) },
+        { "kvxSnooze60Item", "1 &hour", SnoozeChoice::forMinutes(60) },
+        { "kvxSnoozeTomorrowItem", "Until &tomorrow at this time", SnoozeChoice::untilTomorrow() },
+    };
+    for (const Item& item : items) {
+        QAction* action = kvxSnoozeMenu->addAction(QString::fromLatin1(item.caption));
+        action->setObjectName(QString::fromLatin1(item.name));
+        const SnoozeChoice choice = item.choice;
+        connect(action, &QAction::triggered, this, [this, choice] { snooze(choice); });
+    }
+    kvxSnoozeMenu->addSeparator();
+    QAction* other = kvxSnoozeMenu->addAction(QStringLiteral("&Other..."));
+    other->setObjectName(QStringLiteral("kvxSnoozeOtherItem"));
+    // Queued: the question opens once the menu has gone.
+    connect(other, &QAction::triggered, this, &TkvxNotifForm::snoozeForOtherMinutes, Qt::QueuedConnection);
+    // A button with a menu opens it when pressed, also by Alt+S.
+    kvxSnoozeButton->setMenu(kvxSnoozeMenu);
+}
+
+const FiredLine* TkvxNotifForm::lineToSnooze() const
+{
+    if (m_lines.empty())
+        return nullptr;
+    const int row = kvxList->currentRow();
+    const bool selected = row >= 0 && kvxList->item(row)->isSelected();
+    return &m_lines.at(selected ? size_t(row) : m_lines.size() - 1);
+}
+
+void TkvxNotifForm::snooze(SnoozeChoice choice)
+{
+    const FiredLine* line = lineToSnooze();
+    if (line && m_snooze)
+        m_snooze(*line, choice);
+}
+
+void TkvxNotifForm::snoozeForOtherMinutes()
+{
+    if (!lineToSnooze())
+        return;
+    // Kept with its line: the list may change while the question is open.
+    const FiredLine line = *lineToSnooze();
+    QInputDialog ask(this);
+    ask.setObjectName(QStringLiteral("kvxSnoozeMinutesDialog"));
+    ask.setWindowTitle(QStringLiteral("Snooze"));
+    ask.setLabelText(QStringLiteral("Snooze for how many minutes?"));
+    ask.setInputMode(QInputDialog::IntInput);
+    ask.setIntRange(1, 7 * 24 * 60);
+    ask.setIntValue(10);
+    if (ask.exec() == QDialog::Accepted && m_snooze)
+        m_snooze(line, SnoozeChoice::forMinutes(ask.intValue()));
+}
+
 void TkvxNotifForm::AddNotification(const QString& line)
 {
+    addFiredLine(FiredLine::of(line));
+}
+
+void TkvxNotifForm::addFiredLine(const FiredLine& fired)
+{
+    const QString& line = fired.text;
     qCInfo(lcNotifications).noquote() << "notification:" << line;
     // An event may fire while the Properties dialog, the schedule dialog or
     // the wizard is open: the window then opens beside the dialog, usable,
     // and leaves the keyboard where the user is typing.
     const bool opening = !isVisible();
     // A window that opens shows only what happened since it was last closed.
-    if (opening)
+    if (opening) {
         kvxList->clear();
-    appendLine(line);
-    if (QWidget* dialog = QApplication::activeModalWidget()) {
+        m_lines.clear();
+    }
+    appendLine(fired);
+    QWidget* dialog = QApplication::activeModalWidget();
+    if (dialog && !isAncestorOf(dialog)) {
         openBeside(dialog);
     } else if (opening) {
         show();
@@ -169,7 +261,9 @@ void TkvxNotifForm::followTheModalDialog()
 {
     QTimer::singleShot(0, this, [this] {
         QWidget* dialog = QApplication::activeModalWidget();
-        if (dialog && dialog != this && isVisible() && (!m_dialog || m_dialog != dialog->window()))
+        // The window's own question ("Other...") is not a dialog to stand beside.
+        if (dialog && dialog != this && !isAncestorOf(dialog) && isVisible()
+            && (!m_dialog || m_dialog != dialog->window()))
             openBeside(dialog);
     });
 }
@@ -192,8 +286,11 @@ bool TkvxNotifForm::eventFilter(QObject* watched, QEvent* event)
 
 // Each item is as wide as its text plus one letter "x", so the list's
 // horizontal scroll range follows the widest line and clearing resets it.
-void TkvxNotifForm::appendLine(const QString& line)
+void TkvxNotifForm::appendLine(const FiredLine& fired)
 {
+    m_lines.push_back(fired);
+    kvxSnoozeButton->setEnabled(true);
+    const QString& line = fired.text;
     const QFontMetrics metrics(kvxList->font());
     const int width = metrics.horizontalAdvance(line) + metrics.horizontalAdvance(QLatin1Char('x'));
     auto* item = new QListWidgetItem(line);

@@ -41,10 +41,15 @@ bool KvxEventActions::hasAction(EventType type) const
     }
 }
 
+void KvxEventActions::firing(const QString& EvName, quint64 RecordId)
+{
+    m_firing = { EvName, RecordId };
+}
+
 void KvxEventActions::notification(const QString& NotificationText, const QString& EvCS)
 {
     if (m_notifier)
-        m_notifier->notificationEventFired(NotificationText, EvCS);
+        m_notifier->notificationEventFired(NotificationText, EvCS, m_firing);
 }
 
 NetWork* KvxEventActions::newWork()
@@ -52,18 +57,18 @@ NetWork* KvxEventActions::newWork()
     return new NetWork(m_services.dialUp, m_settings, &m_work);
 }
 
-void KvxEventActions::reportFailure(const QString& NotificationText, const NetOutcome& outcome)
+void KvxEventActions::reportFailure(const QString& NotificationText, const NetOutcome& outcome, const FiringEvent& event)
 {
     if (!outcome.ok && m_notifier)
-        m_notifier->networkActionFailed(NotificationText, outcome.failure);
+        m_notifier->networkActionFailed(NotificationText, outcome.failure, event);
 }
 
 void KvxEventActions::synchronizeTime(const QString& NotificationText, NetworkDone done)
 {
     TimeSync::start(*newWork(), m_settings, m_services.time, m_services.clockSetter,
-        [this, NotificationText, done = std::move(done)](const NetOutcome& outcome) {
+        [this, NotificationText, event = m_firing, done = std::move(done)](const NetOutcome& outcome) {
             done(outcome.ok);
-            reportFailure(NotificationText, outcome);
+            reportFailure(NotificationText, outcome, event);
         });
 }
 
@@ -71,9 +76,9 @@ void KvxEventActions::sendMailMessage(const QString& NotificationText, const QSt
     const QString& EvMMSubj, const QString& EvMMBody, NetworkDone done)
 {
     MailMessage::start(*newWork(), m_settings, EvMMAddress, EvMMSubj, EvMMBody, m_services.time.now(),
-        [this, NotificationText, done = std::move(done)](const NetOutcome& outcome) {
+        [this, NotificationText, event = m_firing, done = std::move(done)](const NetOutcome& outcome) {
             done(outcome.ok);
-            reportFailure(NotificationText, outcome);
+            reportFailure(NotificationText, outcome, event);
         });
 }
 
@@ -81,15 +86,15 @@ void KvxEventActions::checkMailbox(const QString& NotificationText, const QStrin
 {
     m_newMessageCount = 0;
     MailboxCheck::start(*newWork(), m_settings,
-        [this, NotificationText, EvCS, done = std::move(done)](qint32 count, const NetOutcome& outcome) {
+        [this, NotificationText, EvCS, event = m_firing, done = std::move(done)](qint32 count, const NetOutcome& outcome) {
             m_newMessageCount = count;
             done(outcome.ok);
             // The line grows from the firing's own copy of the pending
             // event's text.
             QString line = NotificationText;
             if (m_notifier && outcome.ok)
-                m_notifier->mailboxCheckFinished(m_newMessageCount, line, EvCS);
-            reportFailure(NotificationText, outcome);
+                m_notifier->mailboxCheckFinished(m_newMessageCount, line, EvCS, event);
+            reportFailure(NotificationText, outcome, event);
         });
 }
 
@@ -98,7 +103,8 @@ void KvxEventActions::checkMailbox(const QString& NotificationText, const QStrin
 void KvxEventActions::networkActionSkipped(EventType type, const QString& NotificationText)
 {
     if (type == EventType::MailMessage && m_notifier)
-        m_notifier->networkActionFailed(NotificationText, QStringLiteral("another message was still being sent"));
+        m_notifier->networkActionFailed(
+            NotificationText, QStringLiteral("another message was still being sent"), m_firing);
 }
 
 void KvxEventActions::launch(const QString& Target, const QString& EvParam)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "actions/Notifier.h"
 #include "scheduler/EventActions.h"
 
 #include <QObject>
@@ -9,7 +10,6 @@
 class NetWork;
 struct NetOutcome;
 class NotificationSink;
-class Notifier;
 struct KvxServices;
 struct Settings;
 
@@ -34,6 +34,7 @@ public:
     Notifier* notifier() const { return m_notifier.get(); }
 
     bool hasAction(EventType type) const override;
+    void firing(const QString& EvName, quint64 RecordId) override;
     void notification(const QString& NotificationText, const QString& EvCS) override;
     void synchronizeTime(const QString& NotificationText, NetworkDone done) override;
     void sendMailMessage(const QString& NotificationText, const QString& EvMMAddress, const QString& EvMMSubj,
@@ -46,11 +47,12 @@ public:
 
 private:
     NetWork* newWork();
-    void reportFailure(const QString& NotificationText, const NetOutcome& outcome);
+    void reportFailure(const QString& NotificationText, const NetOutcome& outcome, const FiringEvent& event);
 
     const Settings& m_settings;
     const KvxServices& m_services;
     qint32& m_newMessageCount;
     std::unique_ptr<Notifier> m_notifier;
+    FiringEvent m_firing; // the event whose action runs now
     QObject m_work; // parent of the network work still running
 };

@@ -1,5 +1,6 @@
 #include "app/TkvxForm.h"
 
+#include "actions/NotificationRouter.h"
 #include "actions/Notifier.h"
 #include "app/KvxTrayIcon.h"
 #include "app/NoTrayWindow.h"
@@ -21,6 +22,8 @@
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QStyle>
+
+#include <utility>
 
 namespace {
 
@@ -215,7 +218,13 @@ void TkvxForm::CatchUpEvents()
 
 void TkvxForm::RunStartupEvents(NotificationSink& notifications)
 {
-    m_actions.setNotificationWindow(notifications);
+    if (m_desktop) {
+        m_router = std::make_unique<NotificationRouter>(*this, m_services.time, *m_desktop, notifications,
+            [this](const FiredLine& line) { snooze(line, SnoozeChoice::forMinutes(10)); });
+        m_actions.setNotificationWindow(*m_router);
+    } else {
+        m_actions.setNotificationWindow(notifications);
+    }
     m_scheduler.RunStartupEvents();
 }
 
@@ -232,6 +241,37 @@ void TkvxForm::kvxCheckDing()
 void TkvxForm::DeleteCurrentEvent()
 {
     m_scheduler.DeleteCurrentEvent();
+}
+
+void TkvxForm::snooze(const FiredLine& line, SnoozeChoice choice)
+{
+    const SnoozeChoice::Due due = choice.dueAfter(m_services.time.now());
+    WizardEvent reminder;
+    reminder.name = line.reminderName();
+    reminder.type = EventType::Notification;
+    reminder.customSound = line.sound;
+    reminder.deleteOnCompletion = true;
+    reminder.date = due.date;
+    reminder.time = due.time;
+    if (!editorHasTable())
+        addReminder(reminder);
+    else
+        m_remindersWaiting.push_back(reminder);
+}
+
+// The same path as an event the wizard adds.
+void TkvxForm::addReminder(const WizardEvent& reminder)
+{
+    reminder.appendTo(EvTable);
+    ++EventCount;
+    SaveEvents();
+    ScheduleNextEvent();
+}
+
+void TkvxForm::addWaitingReminders()
+{
+    for (const WizardEvent& reminder : std::exchange(m_remindersWaiting, {}))
+        addReminder(reminder);
 }
 
 void TkvxForm::noticeClockJump()

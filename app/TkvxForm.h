@@ -1,5 +1,7 @@
 #pragma once
 
+#include "actions/FiredLine.h"
+#include "actions/SnoozeChoice.h"
 #include "actions/StartupPass.h"
 #include "app/BrowserHelpViewer.h"
 #include "app/KvxBusHost.h"
@@ -7,6 +9,7 @@
 #include "app/KvxServices.h"
 #include "clock/Chimes.h"
 #include "editing/QtOpenFileChooser.h"
+#include "editing/WizardEvent.h"
 #include "clock/ClockWindow.h"
 #include "events/EvTable.h"
 #include "events/EventStore.h"
@@ -24,10 +27,13 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
 
 class AutostartEntry;
 class QDialog;
+class DesktopNotifications;
+class NotificationRouter;
 class ClockPopupMenu;
 class DingClock;
 class KvxTrayIcon;
@@ -85,6 +91,15 @@ public:
     int ChimeKind() const { return m_chimes.ChimeKind(); }
 
     void DeleteCurrentEvent();
+
+    // The desktop's notification server, when the program may use it; set
+    // before the notification window is built.
+    void setDesktopNotifications(DesktopNotifications* desktop) { m_desktop = desktop; }
+    // Adds a one-time notification event for the line, deleted once it has
+    // fired, due after `choice`; then saves and plans the events again.
+    // While an editor is open the reminder waits until it closes, so that
+    // cancelling the editor cannot take it back.
+    void snooze(const FiredLine& line, SnoozeChoice choice);
     // The system reports a resume or a change of the time zone: each clock
     // re-syncs at once, as after a jump.
     void noticeClockJump();
@@ -158,6 +173,11 @@ public:
     qint32 EventCount = 0;
     bool IsWindowsNT = false; // no privilege requests on this platform
     bool PropertiesOpen = false;
+    bool m_wizardOpen = false;
+    // Whether the Properties dialog or the wizard has the table open: changes
+    // from outside wait or are refused meanwhile. The About box greys the
+    // same tray items but holds no table.
+    bool editorHasTable() const { return PropertiesOpen || m_wizardOpen; }
     bool CheckingMail = false;
     bool SendingMail = false;
     bool SyncingTime = false;
@@ -216,6 +236,8 @@ private:
     void showNoTrayWindow();
     void noteCompletion(quint64 id, QDate date, QTime time);
     void redoCompletions(int savesAtOpening);
+    void addReminder(const WizardEvent& reminder);
+    void addWaitingReminders();
     QPoint pointerInWindow(const QMouseEvent& event) const;
 
     KvxServices m_services;
@@ -239,4 +261,7 @@ private:
     int m_eventSaves = 0; // SaveEvents calls so far
     MidnightWatch* m_midnight;
     LinuxSystemInfo m_system;
+    DesktopNotifications* m_desktop = nullptr;
+    std::unique_ptr<NotificationRouter> m_router;
+    std::vector<WizardEvent> m_remindersWaiting; // snoozed while an editor was open
 };

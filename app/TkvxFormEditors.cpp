@@ -18,6 +18,8 @@ void TkvxForm::setEditorsEnabled(bool enabled)
     TrayPopupMenu->PropItem->setEnabled(enabled);
     TrayPopupMenu->WizItem->setEnabled(enabled);
     TrayPopupMenu->AboutItem->setEnabled(enabled);
+    if (enabled)
+        addWaitingReminders();
 }
 
 // The editors and the About box are windows of their own, modal for
@@ -89,7 +91,7 @@ void TkvxForm::applyAutostart(AutostartEntry& autostart, bool was, bool wanted)
 // opening and drop the change unseen.
 bool TkvxForm::applyOutsideChange(const TableChange& change, QString* error)
 {
-    if (!TrayPopupMenu->PropItem->isEnabled()) {
+    if (editorHasTable()) {
         *error = PropertiesOpen ? QStringLiteral("the Properties dialog is open; close it and try again")
                                 : QStringLiteral("the event wizard is open; close it and try again");
         return false;
@@ -140,6 +142,7 @@ void TkvxForm::redoCompletions(int savesAtOpening)
 void TkvxForm::WizItemClick()
 {
     setEditorsEnabled(false);
+    m_wizardOpen = true;
     SaveEventsSnapshot();
     {
         TkvxWizForm kvxWizForm(m_services.time, m_files, m_help);
@@ -151,6 +154,7 @@ void TkvxForm::WizItemClick()
             ScheduleNextEvent();
         }
     }
+    m_wizardOpen = false;
     setEditorsEnabled(true);
 }
 

@@ -8,6 +8,7 @@
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
 #include "platform/AutostartEntry.h"
+#include "platform/DBusDesktopNotifications.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
 #include "platform/FileHive.h"
@@ -157,6 +158,7 @@ int main(int argc, char* argv[])
     const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, shell, session,
         eventFolder, helpFolder, installedHelpPage(), AutostartEntry::userFolder()};
 
+    DBusDesktopNotifications desktop(QDBusConnection::sessionBus());
     std::unique_ptr<TkvxForm> kvxForm;
     std::unique_ptr<SystemTimeWatcher> timeWatcher;
     std::unique_ptr<TkvxNotifForm> kvxNotifForm;
@@ -164,8 +166,11 @@ int main(int argc, char* argv[])
     std::unique_ptr<TkvxCalForm> kvxCalForm;
     try {
         kvxForm = std::make_unique<TkvxForm>(services);
+        kvxForm->setDesktopNotifications(&desktop);
         // Building the notification window runs the start-up pass.
         kvxNotifForm = std::make_unique<TkvxNotifForm>(*kvxForm);
+        kvxNotifForm->setSnoozeHandler(
+            [form = kvxForm.get()](const FiredLine& line, SnoozeChoice choice) { form->snooze(line, choice); });
         StickerForm = std::make_unique<TStickerForm>(*kvxForm, *kvxForm);
         kvxForm->setStickerForm(StickerForm.get());
         timeWatcher = std::make_unique<SystemTimeWatcher>(QDBusConnection::systemBus());

@@ -8,6 +8,7 @@
 #include "settings/Settings.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -153,6 +154,15 @@ QWidget* CfgParamSheet::buildDefaultSound()
     grid->addWidget(cfgTestButton, 1, 2);
     grid->addWidget(cfgSoundCheckBox, 2, 0, 1, 3);
     grid->addWidget(cfgShowMessageCheckBox, 3, 0, 1, 3);
+    cfgNotifyStyleComboBox = new QComboBox(box);
+    cfgNotifyStyleComboBox->setObjectName(QStringLiteral("cfgNotifyStyleComboBox"));
+    cfgNotifyStyleComboBox->addItems({ QStringLiteral("the Kalvex! window"), QStringLiteral("desktop notifications"),
+        QStringLiteral("both") });
+    auto* styleRow = new QHBoxLayout;
+    styleRow->addWidget(CfgWidgets::label(QStringLiteral("Show fired &events in:"), cfgNotifyStyleComboBox, box));
+    styleRow->addWidget(cfgNotifyStyleComboBox);
+    styleRow->addStretch(1);
+    grid->addLayout(styleRow, 4, 0, 1, 3);
     grid->setColumnStretch(0, 1);
     return box;
 }
@@ -177,6 +187,9 @@ void CfgParamSheet::loadSettings(const Settings& s)
     cfgSMainEdit->setText(s.SoundFile);
     cfgSoundCheckBox->setChecked(s.Sound);
     cfgShowMessageCheckBox->setChecked(s.Show);
+    // A value the program does not know shows as the window, which is what
+    // it does.
+    cfgNotifyStyleComboBox->setCurrentIndex(s.NotifyStyle >= 0 && s.NotifyStyle <= 2 ? s.NotifyStyle : 0);
     applyEnabling();
 }
 
@@ -192,6 +205,7 @@ void CfgParamSheet::storeSettings(Settings& s) const
     s.SoundFile = cfgSMainEdit->text();
     s.Sound = cfgSoundCheckBox->isChecked();
     s.Show = cfgShowMessageCheckBox->isChecked();
+    s.NotifyStyle = cfgNotifyStyleComboBox->currentIndex();
 }
 
 void CfgParamSheet::applyEnabling()

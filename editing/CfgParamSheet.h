@@ -6,6 +6,7 @@
 
 class OpenFileChooser;
 class QCheckBox;
+class QComboBox;
 class QGridLayout;
 class QLineEdit;
 class QRadioButton;
@@ -52,6 +53,8 @@ public:
     QToolButton* cfgTestButton = nullptr;
     QCheckBox* cfgSoundCheckBox = nullptr;
     QCheckBox* cfgShowMessageCheckBox = nullptr;
+    // NotifyStyle: the Kalvex! window, desktop notifications or both.
+    QComboBox* cfgNotifyStyleComboBox = nullptr;
     // Not a setting of the hive: the main window shows and applies the
     // state of the user's autostart entry.
     QCheckBox* cfgAutostartCheckBox = nullptr;

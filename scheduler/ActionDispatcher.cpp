@@ -45,6 +45,7 @@ void ActionDispatcher::runAction(EventActions& actions, SchedulerHost& host, con
     const EventType type = EventType(event.EvType);
     if (!actions.hasAction(type))
         return;
+    actions.firing(event.EvName, event.RecordId);
     using Flag = SchedulerHost::BusyFlag;
     using Done = EventActions::NetworkDone;
     switch (type) {

@@ -30,6 +30,10 @@ public:
 
     virtual bool hasAction(EventType type) const = 0;
 
+    // Names the event whose action is about to run, so that what its action
+    // shows can say which event it came from (RecordId 0: none).
+    virtual void firing([[maybe_unused]] const QString& EvName, [[maybe_unused]] quint64 RecordId) { }
+
     virtual void notification([[maybe_unused]] const QString& NotificationText, [[maybe_unused]] const QString& EvCS) { }
     virtual void launch([[maybe_unused]] const QString& Target, [[maybe_unused]] const QString& EvParam) { }
     virtual void openUrl([[maybe_unused]] const QString& Target) { }

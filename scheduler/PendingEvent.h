@@ -15,6 +15,7 @@
 // keep what they held.
 struct PendingEvent {
     QString NotificationText; // EvName, " - " and the event's time
+    QString EvName;
     QDate EvDate = EvRecord::dayZero();
     int EvType = 0;
     int EvShutType = 0;

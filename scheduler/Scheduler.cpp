@@ -197,6 +197,7 @@ void Scheduler::copyInto(PendingEvent& pending, int position) const
 {
     const EvRecord& record = m_table.recordAt(position);
     pending.NotificationText = record.text(EvField::EvName);
+    pending.EvName = pending.NotificationText;
     pending.EvDate = record.asDate(EvField::EvDate);
     pending.EvType = typeOf(record);
     pending.EvShutType = record.number(EvField::EvShutType);

@@ -65,6 +65,9 @@ struct Settings {
     qint32 CalWL = 0;
     qint32 CalWT = 0;
     bool BreakRC = false;
+    // Where fired events show: 0 the notification window, 1 desktop
+    // notifications, 2 both.
+    qint32 NotifyStyle = 0;
 
     // Mail security, stored beside the 57 values above and read only when
     // present: a hive without them keeps the clear-text conversations.

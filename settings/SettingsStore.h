@@ -23,7 +23,7 @@ public:
 
     SettingsStore(RegistryHive& hive, UserMessages& messages);
 
-    // Reads all 57 values into settings, stopping at the first that cannot
+    // Reads all 58 values into settings, stopping at the first that cannot
     // be read; the rest keep what settings held. A missing key is created
     // and filled from settings. False, with errorString() "Failed to create
     // key ...", only when the key can neither be opened nor created.

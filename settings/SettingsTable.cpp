@@ -67,6 +67,7 @@ const std::array<SettingEntry, SettingsTable::Count> kValues = {{
     {"CalWL", K::Integer, &S::CalWL, SC | SP},
     {"CalWT", K::Integer, &S::CalWT, SC | SP},
     {"BreakRC", K::Boolean, &S::BreakRC, SS},
+    {"NotifyStyle", K::Integer, &S::NotifyStyle, SS},
 }};
 
 const std::array<SettingEntry, SettingsTable::MailSecurityCount> kMailSecurity = {{

@@ -28,11 +28,11 @@ struct SettingEntry {
     int savers;
 };
 
-// The 57 values once, in the order LoadSettings reads them. It drives the
+// The 58 values once, in the order LoadSettings reads them. It drives the
 // load and all four savers.
 class SettingsTable {
 public:
-    static constexpr int Count = 57;
+    static constexpr int Count = 58;
 
     static const std::array<SettingEntry, Count>& values();
     static const SettingEntry* find(QStringView name);

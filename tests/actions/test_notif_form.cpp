@@ -59,15 +59,16 @@ protected:
     RecordingPass pass;
 };
 
-TEST_F(NotifFormTest, IsAFixedDialogWindowHoldingOnlyItsList)
+TEST_F(NotifFormTest, IsAFixedDialogWindowWithItsListAndASnoozeButton)
 {
     TkvxNotifForm form(pass);
 
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Notifications"));
     EXPECT_TRUE(form.isWindow());
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(form.minimumSize(), QSize(442, 173));
-    EXPECT_EQ(form.maximumSize(), QSize(442, 173));
+    // The list keeps its size; the Snooze button's row lies below it.
+    EXPECT_EQ(form.minimumSize(), QSize(442, 205));
+    EXPECT_EQ(form.maximumSize(), QSize(442, 205));
     EXPECT_EQ(form.font().pixelSize(), 13);
 
     const Qt::WindowFlags flags = form.windowFlags();
@@ -83,8 +84,8 @@ TEST_F(NotifFormTest, IsAFixedDialogWindowHoldingOnlyItsList)
     EXPECT_EQ(list->selectionMode(), QAbstractItemView::SingleSelection);
 
     form.AddNotification(QStringLiteral("Meeting - 14:30:00"));
-    EXPECT_EQ(form.size(), QSize(442, 173));
-    EXPECT_EQ(list->geometry(), form.rect());
+    EXPECT_EQ(form.size(), QSize(442, 205));
+    EXPECT_EQ(list->geometry(), QRect(0, 0, 442, 173));
 }
 
 TEST_F(NotifFormTest, ConstructorRunsTheStartUpPassInOrderOnTheFinishedWindow)

@@ -194,4 +194,56 @@ TEST_F(NotifierTest, EachStartupPassSoundsForItsOwnFirstMessage)
     EXPECT_EQ(sink.soundsBefore, (std::vector<int>{0, 1, 1, 2}));
 }
 
+// What each line carries for a snooze and a desktop notification: the
+// event's name, its sound and its record, and the kind of line.
+TEST(NotifierLines, EachLineSaysWhatMadeIt)
+{
+    class FiredSink : public NotificationSink {
+    public:
+        void AddNotification(const QString&) override { ADD_FAILURE() << "the text alone"; }
+        void addFiredLine(const FiredLine& line) override { lines.push_back(line); }
+        std::vector<FiredLine> lines;
+    };
+    Settings settings;
+    FakeSoundPlayer sound;
+    FiredSink sink;
+    Notifier notifier(settings, sound, sink);
+    const FiringEvent meeting{QStringLiteral("Meeting"), 7};
+    const FiringEvent mail{QStringLiteral("Mail"), 8};
+
+    notifier.notificationEventFired(QStringLiteral("Meeting - 14:30:00"), kOwn, meeting);
+    QString mailText = QStringLiteral("Mail - 09:00:00");
+    notifier.mailboxCheckFinished(3, mailText, kOwn, mail);
+    notifier.networkActionFailed(QStringLiteral("Mail - 09:00:00"), QStringLiteral("timed out"), mail);
+    bool first = true;
+    notifier.showStartupMessage(QStringLiteral("Back up the disk"), first);
+
+    using K = FiredLine::Kind;
+    const struct {
+        K kind;
+        QString text, name, sound;
+        quint64 id;
+        QString reminder;
+    } expected[] = {
+        {K::Event, QStringLiteral("Meeting - 14:30:00"), QStringLiteral("Meeting"), kOwn, 7, QStringLiteral("Meeting")},
+        {K::Mailbox, QStringLiteral("Mail - 09:00:00 New messages:3"), QStringLiteral("Mail"), kOwn, 8,
+         QStringLiteral("Mail - 09:00:00 New messages:3")},
+        {K::Failure, QStringLiteral("Mail - 09:00:00 Failed: timed out"), QStringLiteral("Mail"), QString(), 8,
+         QStringLiteral("Mail - 09:00:00 Failed: timed out")},
+        {K::StartupMessage, QStringLiteral("Back up the disk"), QStringLiteral("Back up the disk"), QString(), 0,
+         QStringLiteral("Back up the disk")},
+    };
+    ASSERT_EQ(sink.lines.size(), std::size(expected));
+    for (size_t i = 0; i < sink.lines.size(); ++i) {
+        SCOPED_TRACE(i);
+        const FiredLine& line = sink.lines[i];
+        EXPECT_EQ(line.kind, expected[i].kind);
+        EXPECT_EQ(line.text, expected[i].text);
+        EXPECT_EQ(line.name, expected[i].name);
+        EXPECT_EQ(line.sound, expected[i].sound);
+        EXPECT_EQ(line.recordId, expected[i].id);
+        EXPECT_EQ(line.reminderName(), expected[i].reminder);
+    }
+}
+
 } // namespace

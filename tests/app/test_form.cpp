@@ -22,7 +22,7 @@ TEST_F(FormTest, FirstStartWritesTheDefaultsAndFindsNoEvents)
     EXPECT_EQ(form.windowTitle(), QStringLiteral("Kalvex!"));
     EXPECT_FALSE(form.isVisible());
     EXPECT_EQ(form.EventCount, 0);
-    EXPECT_EQ(hive.valueNames(kKey).size(), 57);
+    EXPECT_EQ(hive.valueNames(kKey).size(), 58);
     EXPECT_EQ(form.EvTable.activeIndexName(), QStringLiteral("ANameIndex"));
     EXPECT_FALSE(form.IsWindowsNT);
     EXPECT_GT(form.ScrollBarWidth, 0);

@@ -204,6 +204,15 @@ bool PrivateBus::startMock(const QString& busName, const QString& path, const QS
     return startMockProcess({QStringLiteral("--session"), busName, path, interface}, busName);
 }
 
+bool PrivateBus::stopLastMock(const QString& busName)
+{
+    if (m_mocks.empty())
+        return false;
+    stopProcess(*m_mocks.back());
+    m_mocks.pop_back();
+    return waitUntil([&] { return !hasOwner(busName); }, 10000);
+}
+
 bool PrivateBus::callMock(const QString& busName, const QString& path, const QString& method, const QVariantList& args)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(busName, path, kMockInterface, method);

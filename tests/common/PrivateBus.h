@@ -59,6 +59,8 @@ public:
     // Starts a bare mock owning busName with one object at path whose main
     // interface is interface; add methods with addMethod.
     bool startMock(const QString& busName, const QString& path, const QString& interface);
+    // Stops the mock started last and waits until busName has no owner.
+    bool stopLastMock(const QString& busName);
 
     // Mock control, through org.freedesktop.DBus.Mock on the object at path.
     bool addMethod(const QString& busName, const QString& path, const QString& interface, const QString& method,

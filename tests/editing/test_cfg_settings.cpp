@@ -169,6 +169,36 @@ TEST_F(SettingsPagesTest, SpinEditsLoadAndCopyBackWithinTheirRanges)
     }
 }
 
+TEST_F(SettingsPagesTest, WhereFiredEventsShowLoadsAndCopiesBackNotifyStyle)
+{
+    const struct {
+        qint32 stored;
+        int shown;
+        int chosen;
+    } rows[] = {
+        {0, 0, 1},
+        {1, 1, 2},
+        {2, 2, 0},
+        {7, 0, 2}, // a value of a later version: shown, and kept, as the window
+        {-1, 0, 0},
+    };
+    for (const auto& row : rows) {
+        settings = Settings();
+        settings.NotifyStyle = row.stored;
+        openDialog();
+        auto* style = control<QComboBox>("cfgNotifyStyleComboBox");
+        EXPECT_EQ(style->itemText(0), QStringLiteral("the Kalvex! window"));
+        EXPECT_EQ(style->itemText(1), QStringLiteral("desktop notifications"));
+        EXPECT_EQ(style->itemText(2), QStringLiteral("both"));
+        EXPECT_EQ(style->currentIndex(), row.shown) << row.stored;
+        style->setCurrentIndex(row.chosen);
+        Settings expected = settings;
+        expected.NotifyStyle = row.chosen;
+        EXPECT_EQ(stored(), expected) << row.stored;
+        form.reset();
+    }
+}
+
 TEST_F(SettingsPagesTest, PasswordShowsStarsAndTakesAtMostFiftyCharacters)
 {
     openDialog();

@@ -249,7 +249,8 @@ const std::map<QString, QStringList>& expectedOrders()
              "cfgAlarm30TalkRadio", "cfgS30Edit", "cfgS30Button", "Alarm30mTestButton", "Alarm1hCheckBox",
              "cfgAlarm1hSoundRadio", "cfgAlarm1hTalkRadio", "cfgS1hEdit", "cfgS1hButton", "Alarm1hTestButton",
              "cfgAlarmRepeatCheckBox", "cfgSMainEdit", "cfgSMainButton", "cfgTestButton", "cfgSoundCheckBox",
-             "cfgShowMessageCheckBox", "cfgAutostartCheckBox", "cfgOkButton", "cfgCancelButton", "cfgHelpButton"}},
+             "cfgShowMessageCheckBox", "cfgNotifyStyleComboBox", "cfgAutostartCheckBox", "cfgOkButton",
+             "cfgCancelButton", "cfgHelpButton"}},
         {QStringLiteral("properties-sticker.png"),
             {"qt_tabwidget_tabbar", "cfgShowStickerCheckBox", "cfgStickerMemo", "cfgStickerFontButton",
              "cfgStickerColorButton", "cfgOkButton", "cfgCancelButton", "cfgHelpButton"}},
@@ -262,6 +263,7 @@ const std::map<QString, QStringList>& expectedOrders()
         {QStringLiteral("sticker.png"), {}},
         {QStringLiteral("calendar.png"), {"qt_calendar_calendarview"}},
         {QStringLiteral("about.png"), {"AboutOKButton"}},
+        {QStringLiteral("notification-snooze.png"), {}}, // a picture of the window and its pop-up
     };
     return orders;
 }

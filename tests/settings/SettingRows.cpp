@@ -75,6 +75,7 @@ const QList<SettingRow>& settingRows()
         {"CalWL", &S::CalWL, 0, 100},
         {"CalWT", &S::CalWT, 0, 200},
         {"BreakRC", &S::BreakRC, false, true},
+        {"NotifyStyle", &S::NotifyStyle, 0, 2},
     };
     return rows;
 }

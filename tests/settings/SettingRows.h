@@ -7,7 +7,7 @@
 #include <QList>
 #include <QVariant>
 
-// The 57 values as the tests expect them, written apart from the program's
+// The 58 values as the tests expect them, written apart from the program's
 // own table so that a wrong name, member, default or order there shows up.
 struct SettingRow {
     const char* name;

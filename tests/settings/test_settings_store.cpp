@@ -80,7 +80,8 @@ TEST_F(SettingsStoreTest, ReadingStopsAtTheFirstValueThatFails)
         {"integer of two bytes", "EvNum", RegistryValue{RegType::DWord, QByteArray("\x01\0", 2)}, {}},
         {"string stored as a number", "SoundFile", RegistryValue{RegType::DWord, one}, {}},
         {"password stored as a number", "Pas", RegistryValue{RegType::DWord, one}, {}},
-        {"last value binary", "BreakRC", RegistryValue{RegType::Binary, one}, {}},
+        {"last value binary", "NotifyStyle", RegistryValue{RegType::Binary, one}, {}},
+        {"NotifyStyle absent, as before it existed", "NotifyStyle", std::nullopt, {}},
         {"ClockFName deleted reads empty", "ClockFName", std::nullopt, QString("")},
         {"first value deleted reads empty", "Index", std::nullopt, QString("")},
         {"password deleted reads empty", "Pas", std::nullopt, QString("")},
@@ -195,7 +196,7 @@ const QList<SaverCase>& saverCases()
         {"SaveSettings", [](SettingsStore& s, const Settings& v) { return s.SaveSettings(v); },
          split("Index Sound Show SoundFile EvNum Ding15 Ding30 Ding1h Repeat 15File 30File 1hFile Sound15 "
                "Sound30 Sound1h User Pas Server Port Timeout SyncServer SyncPort SyncTimeout SMTPServer "
-               "SMTPPort ReturnAddress StickerText ShowSticker BreakRC"),
+               "SMTPPort ReturnAddress StickerText ShowSticker BreakRC NotifyStyle"),
          "Port"},
         {"SaveClockSettings", [](SettingsStore& s, const Settings& v) { return s.SaveClockSettings(v, kClockFont); },
          split("ClockLeft ClockTop ClockVisible ClockOnTop ClockColor ClockFSize ClockFName ClockFColor ClockFB "
