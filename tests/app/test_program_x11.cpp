@@ -15,6 +15,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QTime>
 #include <QStringList>
 
 #include "tests/common/TestApplication.h"
@@ -522,4 +523,48 @@ TEST_F(ProgramUnderWindowManager, AltF4OnTheClockHidesItAndTheProgramRunsOn)
 // On a 640x480 screen, windows stored far off it are brought back wholly
 // inside the part the task bar leaves, frames included, and the Properties
 // dialog fits with its buttons.
+} // namespace
+
+namespace {
+
+// A fired event snoozed from the notification window under a window
+// manager, with the keyboard after one click: the window did not take the
+// keyboard when it opened, the click gives it; Alt+S opens the Snooze list
+// and M chooses "15 minutes". The reminder is an ordinary event in the file.
+TEST_F(ProgramUnderWindowManager, AFiredEventIsSnoozedFromTheNotificationWindowWithTheKeyboard)
+{
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
+        QJsonDocument(QJsonArray{notification("Alpha", "2027-03-01", "10:00:00")}).toJson()));
+    QProcess* program = kvx.start(programEnvironment("2027-03-01 09:59:55"));
+    const QString notifications = waitForWindow(QStringLiteral("^Notifications$"), 40000);
+    ASSERT_FALSE(notifications.isEmpty()) << program->readAllStandardError().toStdString();
+    ASSERT_NE(x.activeWindow(), notifications) << "the notification window took the keyboard";
+
+    ASSERT_TRUE(act({QStringLiteral("mousemove"), QStringLiteral("--window"), notifications, QStringLiteral("60"),
+        QStringLiteral("20"), QStringLiteral("click"), QStringLiteral("1")}));
+    ASSERT_TRUE(KalvexProcess::waitFor([&] { return x.activeWindow() == notifications; }));
+    ASSERT_TRUE(act({QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("300"), QStringLiteral("alt+s"),
+        QStringLiteral("m")}));
+
+    // The reminder: Alpha again, a quarter of an hour after the snooze,
+    // deleted once it fires; Alpha itself stays as it was.
+    QJsonObject reminder;
+    KalvexProcess::waitFor([&] {
+        for (const QJsonValue& v : KalvexProcess::dumpEvents(kvx.eventFile())) {
+            if (v.toObject().value(QStringLiteral("EvDelete")).toBool())
+                reminder = v.toObject();
+        }
+        return !reminder.isEmpty();
+    });
+    ASSERT_FALSE(reminder.isEmpty()) << program->readAllStandardError().toStdString();
+    EXPECT_EQ(reminder.value(QStringLiteral("EvName")).toString(), QStringLiteral("Alpha"));
+    EXPECT_EQ(reminder.value(QStringLiteral("EvType")).toInt(), 0);
+    EXPECT_EQ(reminder.value(QStringLiteral("EvDate")).toString(), QStringLiteral("2027-03-01"));
+    const QTime due = QTime::fromString(reminder.value(QStringLiteral("EvTime")).toString(), Qt::ISODate);
+    EXPECT_GE(due, QTime(10, 15, 0)) << due.toString().toStdString();
+    EXPECT_LE(due, QTime(10, 16, 0)) << due.toString().toStdString();
+    EXPECT_EQ(eventNames(kvx.eventFile()), (QStringList{QStringLiteral("Alpha"), QStringLiteral("Alpha")}));
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
+
 } // namespace
