@@ -109,12 +109,13 @@ int askRunningCopy(int& argc, char* argv[], const QString& hivePath)
     return 0;
 }
 
-// The program's icon at every size it is drawn at, for the window manager
-// to pick from.
+// The program's icon at the sizes window managers and task bars draw
+// window icons at. Every size goes to the X server with every window shown;
+// the large ones cost start-up time, and launchers take the themed icon.
 QIcon programIcon()
 {
     QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48, 64, 128, 256})
+    for (const int size : {16, 22, 24, 32, 48})
         icon.addFile(QStringLiteral(":/icons/program/%1.png").arg(size), QSize(size, size));
     return icon;
 }
