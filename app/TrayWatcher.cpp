@@ -17,7 +17,7 @@ namespace {
 
 const QString kWatcherName = QStringLiteral("org.kde.StatusNotifierWatcher");
 const QString kWatcherPath = QStringLiteral("/StatusNotifierWatcher");
-constexpr int kAskTimeoutMs = 2000; // a watcher that hangs is no tray
+constexpr int kWatcherTimeoutMs = 2000; // a watcher that hangs is no tray
 
 xcb_atom_t internAtom(xcb_connection_t* c, const QByteArray& name)
 {
@@ -112,7 +112,7 @@ bool TrayWatcher::hasStatusNotifierHost() const
     QDBusMessage get = QDBusMessage::createMethodCall(
         kWatcherName, kWatcherPath, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     get << kWatcherName << QStringLiteral("IsStatusNotifierHostRegistered");
-    const QDBusReply<QDBusVariant> reply = m_bus.call(get, QDBus::Block, kAskTimeoutMs);
+    const QDBusReply<QDBusVariant> reply = m_bus.call(get, QDBus::Block, kWatcherTimeoutMs);
     return reply.isValid() && reply.value().variant().toBool();
 }
 

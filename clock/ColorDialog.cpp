@@ -4,7 +4,7 @@
 
 namespace {
 
-std::optional<std::optional<QColor>> nextAnswer;
+std::optional<std::optional<QColor>> nextColorAnswer;
 std::optional<QColor> lastPresetColor;
 
 } // namespace
@@ -12,9 +12,9 @@ std::optional<QColor> lastPresetColor;
 std::optional<QColor> ColorDialog::getColor(const QColor& preset, QWidget* parent)
 {
     lastPresetColor = preset;
-    if (nextAnswer) {
-        const std::optional<QColor> answer = *nextAnswer;
-        nextAnswer.reset();
+    if (nextColorAnswer) {
+        const std::optional<QColor> answer = *nextColorAnswer;
+        nextColorAnswer.reset();
         return answer;
     }
     QColorDialog dialog(preset, parent);
@@ -26,7 +26,7 @@ std::optional<QColor> ColorDialog::getColor(const QColor& preset, QWidget* paren
 
 void ColorDialog::setNextAnswer(std::optional<QColor> answer)
 {
-    nextAnswer = answer;
+    nextColorAnswer = answer;
 }
 
 std::optional<QColor> ColorDialog::lastPreset()

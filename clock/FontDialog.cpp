@@ -13,7 +13,7 @@
 
 namespace {
 
-std::optional<std::optional<FontDialog::Choice>> nextAnswer;
+std::optional<std::optional<FontDialog::Choice>> nextFontAnswer;
 std::optional<FontDialog::Choice> lastPresetChoice;
 
 } // namespace
@@ -21,9 +21,9 @@ std::optional<FontDialog::Choice> lastPresetChoice;
 std::optional<FontDialog::Choice> FontDialog::getFont(const Choice& preset, QWidget* parent)
 {
     lastPresetChoice = preset;
-    if (nextAnswer) {
-        const std::optional<Choice> answer = *nextAnswer;
-        nextAnswer.reset();
+    if (nextFontAnswer) {
+        const std::optional<Choice> answer = *nextFontAnswer;
+        nextFontAnswer.reset();
         return answer;
     }
     FontDialog dialog(preset, parent);
@@ -34,7 +34,7 @@ std::optional<FontDialog::Choice> FontDialog::getFont(const Choice& preset, QWid
 
 void FontDialog::setNextAnswer(std::optional<Choice> answer)
 {
-    nextAnswer = answer;
+    nextFontAnswer = answer;
 }
 
 std::optional<FontDialog::Choice> FontDialog::lastPreset()

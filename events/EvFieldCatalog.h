@@ -57,6 +57,8 @@ struct EvFieldInfo {
 class EvFieldCatalog {
 public:
     static constexpr int kFieldCount = 24;
+    // The null mask of a record whose every field is null.
+    static constexpr quint32 kAllNull = (1u << kFieldCount) - 1;
     static constexpr int kTextWidth = 256;
     // Storage slots in a record: texts (seven text fields and the memo),
     // numbers (integers, dates and times, all 32-bit) and flags.

@@ -10,8 +10,6 @@
 
 namespace {
 
-constexpr quint32 kAllNull = (1u << EvFieldCatalog::kFieldCount) - 1;
-
 template <typename T>
 void put(QByteArray& out, T value)
 {
@@ -167,7 +165,7 @@ bool Decoder::row(EvRecord& record)
     quint32 nulls = 0;
     if (!m_in.readU32(nulls))
         return fail(QStringLiteral("truncated row"));
-    if (nulls & ~kAllNull)
+    if (nulls & ~EvFieldCatalog::kAllNull)
         return fail(QStringLiteral("bad null mask"));
     for (EvField field : EvFieldCatalog::all()) {
         if (!(nulls & (1u << EvFieldCatalog::indexOf(field))) && !value(field, record))

@@ -6,8 +6,6 @@
 
 namespace {
 
-constexpr quint32 kAllNull = (1u << EvFieldCatalog::kFieldCount) - 1;
-
 const QString& emptyText()
 {
     static const QString empty;
@@ -22,13 +20,13 @@ QDate EvRecord::dayZero()
 }
 
 EvRecord::EvRecord()
-    : m_nulls(kAllNull)
+    : m_nulls(EvFieldCatalog::kAllNull)
 {
 }
 
 bool EvRecord::isBlank() const
 {
-    return m_nulls == kAllNull;
+    return m_nulls == EvFieldCatalog::kAllNull;
 }
 
 const QString& EvRecord::text(EvField field) const

@@ -8,7 +8,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsService = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kAppName = QStringLiteral("Kalvex!");
@@ -16,7 +16,7 @@ const QString kIcon = QStringLiteral("kalvex");
 
 QDBusMessage callOf(const QString& method)
 {
-    return QDBusMessage::createMethodCall(kService, kPath, kInterface, method);
+    return QDBusMessage::createMethodCall(kNotificationsService, kPath, kInterface, method);
 }
 
 } // namespace
@@ -26,12 +26,12 @@ DBusDesktopNotifications::DBusDesktopNotifications(QDBusConnection bus, int time
     , m_bus(std::move(bus))
     , m_timeoutMs(timeoutMs)
 {
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
+    m_bus.connect(kNotificationsService, kPath, kInterface, QStringLiteral("ActionInvoked"), this,
         SLOT(onActionInvoked(uint, QString)));
-    m_bus.connect(kService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
+    m_bus.connect(kNotificationsService, kPath, kInterface, QStringLiteral("NotificationClosed"), this,
         SLOT(onNotificationClosed(uint, uint)));
     m_bus.connect(QStringLiteral("org.freedesktop.DBus"), QStringLiteral("/org/freedesktop/DBus"),
-        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), QStringList{kService},
+        QStringLiteral("org.freedesktop.DBus"), QStringLiteral("NameOwnerChanged"), QStringList{kNotificationsService},
         QString(), this, SLOT(onOwnerChanged(QString, QString, QString)));
 }
 
@@ -93,6 +93,6 @@ void DBusDesktopNotifications::onNotificationClosed(uint id, [[maybe_unused]] ui
 
 void DBusDesktopNotifications::onOwnerChanged(const QString& name, const QString& oldOwner, const QString& newOwner)
 {
-    if (name == kService && oldOwner != newOwner)
+    if (name == kNotificationsService && oldOwner != newOwner)
         emit serverChanged();
 }

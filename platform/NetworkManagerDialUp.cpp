@@ -9,7 +9,7 @@
 
 namespace {
 
-const QString kService = QStringLiteral("org.freedesktop.NetworkManager");
+const QString kNetworkManagerService = QStringLiteral("org.freedesktop.NetworkManager");
 const QString kManagerPath = QStringLiteral("/org/freedesktop/NetworkManager");
 const QString kActiveInterface = QStringLiteral("org.freedesktop.NetworkManager.Connection.Active");
 
@@ -20,7 +20,7 @@ constexpr int kReplyTimeoutMs = 1000;
 QDBusMessage getProperty(const QDBusConnection& bus, const QString& path, const QString& interface, const QString& name)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
-        kService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
+        kNetworkManagerService, path, QStringLiteral("org.freedesktop.DBus.Properties"), QStringLiteral("Get"));
     message.setArguments({interface, name});
     // A system without NetworkManager has nothing to hang up: never start it.
     message.setAutoStartService(false);
@@ -85,7 +85,7 @@ bool NetworkManagerDialUp::enumerateConnections(QList<Connection>& connections)
 void NetworkManagerDialUp::hangUp(const QString& handle)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(
-        kService, kManagerPath, QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("DeactivateConnection"));
+        kNetworkManagerService, kManagerPath, QStringLiteral("org.freedesktop.NetworkManager"), QStringLiteral("DeactivateConnection"));
     message.setArguments({QVariant::fromValue(QDBusObjectPath(handle))});
     message.setAutoStartService(false);
     // The answer is of no use: a refusal or a connection gone already is

@@ -6,10 +6,6 @@
 
 namespace {
 
-constexpr qint64 kMsPerMinute = 60 * 1000;
-constexpr qint64 kMsPerHour = 60 * kMsPerMinute;
-constexpr qint64 kMsPerDay = 24 * kMsPerHour;
-
 // Milliseconds on one continuous scale (Julian days), so that steps of a
 // fixed length become plain additions.
 qint64 absoluteMs(QDate date, QTime time)

@@ -1,5 +1,12 @@
 #pragma once
 
+#include <QtGlobal>
+
+// Lengths of the fixed steps, in milliseconds.
+inline constexpr qint64 kMsPerMinute = 60 * 1000;
+inline constexpr qint64 kMsPerHour = 60 * kMsPerMinute;
+inline constexpr qint64 kMsPerDay = 24 * kMsPerHour;
+
 // The step of a recurring event: months, then days, then hours and minutes.
 // Parts are never negative; a negative stored value counts as 0, so that no
 // step can lead backwards in time.

@@ -9,6 +9,7 @@
 #include "scheduler/ActionDispatcher.h"
 #include "scheduler/EventActions.h"
 #include "scheduler/EventRecurrence.h"
+#include "scheduler/RecurrenceStep.h"
 #include "scheduler/LongTimeFormat.h"
 #include "scheduler/RecordChangeBatch.h"
 #include "scheduler/SchedulerHost.h"
@@ -26,7 +27,6 @@ int typeOf(const EvRecord& record)
     return record.number(EvField::EvType);
 }
 
-constexpr qint64 kMsPerDay = 24 * 60 * 60 * 1000;
 // Table dates count days from the record's day zero; local readings count
 // milliseconds from 1970-01-01 00:00 local.
 const qint64 kDayShift = EvRecord::dayZero().toJulianDay() - QDate(1970, 1, 1).toJulianDay();

@@ -9,10 +9,6 @@
 
 namespace {
 
-constexpr qint64 kMsPerMinute = 60 * 1000;
-constexpr qint64 kMsPerHour = 60 * kMsPerMinute;
-constexpr qint64 kMsPerDay = 24 * kMsPerHour;
-
 ZonedRecurrence::Placed invalid()
 {
     return { { QDate(), QTime(0, 0) }, 0 };

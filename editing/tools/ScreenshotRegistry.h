@@ -10,8 +10,9 @@
 // The windows that the screenshot program photographs. Each source file of
 // the program registers its own at start-up:
 //
-//     const bool registered = ScreenshotRegistry::add("wizard-name.png", &buildWizardNamePage);
+//     const bool wizardShotsRegistered = ScreenshotRegistry::add("wizard-name.png", &buildWizardNamePage);
 //
+// (a name of the file's own: the files are compiled together in batches).
 // The program shows each window on the offscreen platform, lets it paint,
 // and saves QWidget::grab() under the file name given.
 class ScreenshotRegistry {

@@ -9,8 +9,8 @@
 namespace {
 
 // The dialogs' sample events.
-struct Samples : ScreenshotSamples {
-    Samples()
+struct CfgSamples : ScreenshotSamples {
+    CfgSamples()
     {
         add(QStringLiteral("Dentist"), QDate(2027, 3, 4), QTime(14, 30), [](EvTable&) {});
         add(QStringLiteral("Back up documents"), QDate(2027, 3, 5), QTime(18, 0), [](EvTable& t) {
@@ -54,15 +54,15 @@ struct Samples : ScreenshotSamples {
     }
 };
 
-Samples& samples()
+CfgSamples& cfgSamples()
 {
-    static Samples s;
+    static CfgSamples s;
     return s;
 }
 
 std::unique_ptr<QWidget> propertiesEvents()
 {
-    Samples& s = samples();
+    CfgSamples& s = cfgSamples();
     s.showEvent(QStringLiteral("Back up documents"));
     auto dialog = std::make_unique<TcfgForm>(s.context());
     QObject::connect(&s.table, &EvTable::afterScroll, dialog.get(), [d = dialog.get()] { d->ShowCurrentEvent(); });
@@ -71,12 +71,12 @@ std::unique_ptr<QWidget> propertiesEvents()
 
 std::unique_ptr<QWidget> schedule()
 {
-    Samples& s = samples();
+    CfgSamples& s = cfgSamples();
     s.showEvent(QStringLiteral("Monthly report"));
     return std::make_unique<TSchedForm>(s.table, s.table.asDate(EvField::EvDate), s.help);
 }
 
-[[maybe_unused]] const bool registered
+[[maybe_unused]] const bool cfgShotsRegistered
     = ScreenshotRegistry::add(QStringLiteral("properties-events.png"), &propertiesEvents)
     && ScreenshotRegistry::add(QStringLiteral("schedule.png"), &schedule);
 

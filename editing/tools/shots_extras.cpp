@@ -23,7 +23,7 @@ public:
 };
 
 // The windows' sample settings, the sticker's host and the system's details.
-struct Samples : ScreenshotSamples {
+struct ExtrasSamples : ScreenshotSamples {
     NoHost host;
     FakeSystemInfo system {{QStringLiteral("Linux"), QStringLiteral("6.1.0-18-amd64"), QStringLiteral("x86_64"),
         QStringLiteral("Debian GNU/Linux 12 (bookworm)"), 16ull * 1024 * 1024 * 1024}};
@@ -31,7 +31,7 @@ struct Samples : ScreenshotSamples {
     // go, after the application object, and no window may outlive that.
     TStickerForm* sticker = nullptr;
 
-    Samples()
+    ExtrasSamples()
     {
         Settings& s = settings;
         s.Ding15 = true;
@@ -75,39 +75,39 @@ struct Samples : ScreenshotSamples {
     }
 };
 
-Samples& samples()
+ExtrasSamples& extrasSamples()
 {
-    static Samples s;
+    static ExtrasSamples s;
     return s;
 }
 
 std::unique_ptr<QWidget> propertiesPage(int page)
 {
-    auto dialog = std::make_unique<TcfgForm>(samples().context());
+    auto dialog = std::make_unique<TcfgForm>(extrasSamples().context());
     dialog->cfgPageControl->setCurrentIndex(page);
     return dialog;
 }
 
 std::unique_ptr<QWidget> sticker()
 {
-    Samples& s = samples();
+    ExtrasSamples& s = extrasSamples();
     return std::make_unique<TStickerForm>(s.settings, s.host);
 }
 
 std::unique_ptr<QWidget> calendar()
 {
-    Samples& s = samples();
+    ExtrasSamples& s = extrasSamples();
     return std::make_unique<TkvxCalForm>(s.settings, s.time, [] {});
 }
 
 std::unique_ptr<QWidget> about()
 {
-    Samples& s = samples();
+    ExtrasSamples& s = extrasSamples();
     return std::make_unique<TAboutForm>(
         s.system, QUrl::fromLocalFile(QStringLiteral("/home/ann/.cache/kalvex/help/index.html")));
 }
 
-[[maybe_unused]] const bool registered
+[[maybe_unused]] const bool extrasShotsRegistered
     = ScreenshotRegistry::add(QStringLiteral("properties-parameters.png"),
           [] { return propertiesPage(TcfgForm::ParametersPage); })
     && ScreenshotRegistry::add(QStringLiteral("properties-sticker.png"),

@@ -54,6 +54,6 @@ std::unique_ptr<QWidget> buildSnooze()
     return std::unique_ptr<QWidget>(label);
 }
 
-const bool registered = ScreenshotRegistry::add(QStringLiteral("notification-snooze.png"), &buildSnooze);
+const bool notifShotsRegistered = ScreenshotRegistry::add(QStringLiteral("notification-snooze.png"), &buildSnooze);
 
 } // namespace

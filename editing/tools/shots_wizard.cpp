@@ -82,6 +82,6 @@ bool registerPages()
     return true;
 }
 
-[[maybe_unused]] const bool registered = registerPages();
+[[maybe_unused]] const bool wizardShotsRegistered = registerPages();
 
 } // namespace

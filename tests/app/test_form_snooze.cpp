@@ -12,7 +12,7 @@
 
 namespace {
 
-const QDate kDay(2027, 2, 1);
+const QDate kSnoozeDay(2027, 2, 1);
 
 void writeNotification(const QString& folder, const QString& name, QDate date, QTime at, const QString& sound)
 {
@@ -37,7 +37,7 @@ struct Stored {
     bool recurs;
 };
 
-QList<Stored> eventsInFile(const QString& folder)
+QList<Stored> storedEvents(const QString& folder)
 {
     EvTable table;
     EventStore(table, folder).LoadEvents();
@@ -79,22 +79,22 @@ protected:
 
 TEST_F(SnoozeFormTest, TheSnoozedEventIsSavedFiresAgainAndGoes)
 {
-    time.set(QDateTime(kDay, QTime(9, 0)));
-    writeNotification(folder.path(), QStringLiteral("Meeting"), kDay, QTime(9, 0, 5), QStringLiteral("/sounds/gong.wav"));
+    time.set(QDateTime(kSnoozeDay, QTime(9, 0)));
+    writeNotification(folder.path(), QStringLiteral("Meeting"), kSnoozeDay, QTime(9, 0, 5), QStringLiteral("/sounds/gong.wav"));
     TkvxForm form(services());
     TkvxNotifForm notif(form);
     notif.setSnoozeHandler([&form](const FiredLine& line, SnoozeChoice choice) { form.snooze(line, choice); });
 
-    goOff(form, QDateTime(kDay, QTime(9, 0, 5)));
+    goOff(form, QDateTime(kSnoozeDay, QTime(9, 0, 5)));
     ASSERT_EQ(lines(notif), QStringList{ QStringLiteral("Meeting - 09:00:05") });
-    time.set(QDateTime(kDay, QTime(9, 0, 20)));
+    time.set(QDateTime(kSnoozeDay, QTime(9, 0, 20)));
     snoozeFrom(notif, "kvxSnooze10Item");
 
-    const QList<Stored> saved = eventsInFile(folder.path());
+    const QList<Stored> saved = storedEvents(folder.path());
     ASSERT_EQ(saved.size(), 2) << "the fired one-time event stays, the reminder joins it";
     const Stored& reminder = saved[1];
     EXPECT_EQ(reminder.name, QStringLiteral("Meeting"));
-    EXPECT_EQ(reminder.date, kDay);
+    EXPECT_EQ(reminder.date, kSnoozeDay);
     EXPECT_EQ(reminder.time, QTime(9, 10, 20));
     EXPECT_EQ(reminder.type, int(EventType::Notification));
     EXPECT_EQ(reminder.sound, QStringLiteral("/sounds/gong.wav"));
@@ -104,16 +104,16 @@ TEST_F(SnoozeFormTest, TheSnoozedEventIsSavedFiresAgainAndGoes)
     EXPECT_EQ(form.pendingEvent().NotificationText, QStringLiteral("Meeting - 09:10:20"));
 
     sound.clear();
-    goOff(form, QDateTime(kDay, QTime(9, 10, 20)));
+    goOff(form, QDateTime(kSnoozeDay, QTime(9, 10, 20)));
     EXPECT_EQ(lines(notif), (QStringList{ QStringLiteral("Meeting - 09:00:05"), QStringLiteral("Meeting - 09:10:20") }));
     EXPECT_EQ(sound.playedFiles(), QStringList{ QStringLiteral("/sounds/gong.wav") });
-    EXPECT_EQ(eventsInFile(folder.path()).size(), 1) << "deleted once it fired";
+    EXPECT_EQ(storedEvents(folder.path()).size(), 1) << "deleted once it fired";
     EXPECT_EQ(form.EventCount, 1);
 }
 
 TEST_F(SnoozeFormTest, MailboxAndFailureLinesBecomeRemindersWithTheirText)
 {
-    time.set(QDateTime(kDay, QTime(9, 0)));
+    time.set(QDateTime(kSnoozeDay, QTime(9, 0)));
     TkvxForm form(services());
     TkvxNotifForm notif(form);
     form.snooze(FiredLine::of(QStringLiteral("Mail - 08:00:00 New messages:3"), FiredLine::Kind::Mailbox,
@@ -122,7 +122,7 @@ TEST_F(SnoozeFormTest, MailboxAndFailureLinesBecomeRemindersWithTheirText)
     form.snooze(FiredLine::of(QStringLiteral("Sync - 08:30:00 Failed: connection refused"), FiredLine::Kind::Failure,
                     QStringLiteral("Sync"), QString(), 5),
         SnoozeChoice::forMinutes(60));
-    const QList<Stored> saved = eventsInFile(folder.path());
+    const QList<Stored> saved = storedEvents(folder.path());
     ASSERT_EQ(saved.size(), 2);
     EXPECT_EQ(saved[0].name, QStringLiteral("Mail - 08:00:00 New messages:3"));
     EXPECT_EQ(saved[0].sound, QStringLiteral("/sounds/mail.wav"));
@@ -142,7 +142,7 @@ TEST_F(SnoozeFormTest, UntilTomorrowIntoASkippedHourFiresWhenTheClockReachesIt)
     TkvxNotifForm notif(form);
     form.snooze(FiredLine::of(QStringLiteral("Night shift")), SnoozeChoice::untilTomorrow());
 
-    const QList<Stored> saved = eventsInFile(folder.path());
+    const QList<Stored> saved = storedEvents(folder.path());
     ASSERT_EQ(saved.size(), 1);
     EXPECT_EQ(saved[0].date, sunday);
     EXPECT_EQ(saved[0].time, QTime(2, 30));

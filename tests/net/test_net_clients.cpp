@@ -35,7 +35,7 @@ std::function<QByteArray(const QByteArray&)> pop3Answers(const QByteArray& stat 
     };
 }
 
-const QByteArray kMessage = "Subject: x\r\n\r\nbody\r\n.\r\n";
+const QByteArray kShortMessage = "Subject: x\r\n\r\nbody\r\n.\r\n";
 
 std::function<QByteArray(const QByteArray&)> smtpAnswers(const QByteArray& heloReply = "250 hello\r\n")
 {
@@ -162,10 +162,10 @@ TEST_F(NetClients, SmtpSendsThroughMultiLineRepliesAndStopsAtGarbledOnes)
     };
     for (const auto& c : cases) {
         ScriptedServer server({c.greeting, smtpAnswers(c.heloReply)});
-        EXPECT_EQ(SmtpClient(at(server)).send(QStringLiteral("u"), QStringLiteral("a@b.test"), QStringLiteral("c@d.test"), kMessage),
+        EXPECT_EQ(SmtpClient(at(server)).send(QStringLiteral("u"), QStringLiteral("a@b.test"), QStringLiteral("c@d.test"), kShortMessage),
             c.sent)
             << c.name;
-        EXPECT_EQ(server.received().contains(kMessage), c.sent) << c.name;
+        EXPECT_EQ(server.received().contains(kShortMessage), c.sent) << c.name;
     }
 }
 

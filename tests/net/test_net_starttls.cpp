@@ -15,11 +15,11 @@
 
 namespace {
 
-const QByteArray kMessage = "Subject: hi\r\n\r\nbody\r\n.\r\n";
+const QByteArray kStarttlsMessage = "Subject: hi\r\n\r\nbody\r\n.\r\n";
 
 SmtpConversation smtp(ServerSecurity security, const QByteArray& user = {}, const QByteArray& password = {})
 {
-    SmtpConversation conversation("client.test", "alice@example.test", "bob@smtp.test", kMessage);
+    SmtpConversation conversation("client.test", "alice@example.test", "bob@smtp.test", kStarttlsMessage);
     conversation.setSecurity(security);
     conversation.setLogin(user, password);
     return conversation;

@@ -30,6 +30,9 @@ inline void PrintTo(const QDateTime& when, std::ostream* out) { *out << when.toS
 
 namespace schedtest {
 
+// The day the fixture starts on, at 12:00.
+inline const QDate kToday(2024, 3, 15);
+
 // One shared record of what the scheduler did, in order, across the fake
 // actions and the fake host: "notification Meeting - 14:30:00", "SaveEvents".
 using CallLog = std::vector<QString>;
@@ -220,7 +223,7 @@ public:
 
     qint64 m_jumped = 0; // wall time the clock was set forward by, in total
     CallLog log;
-    FakeTimeSource time { QDateTime(QDate(2024, 3, 15), QTime(12, 0)) };
+    FakeTimeSource time { QDateTime(kToday, QTime(12, 0)) };
     TimeOfDayClock alarmClock { time, [this] { return monotonicMs(); } };
     EvTable table;
     FakeEventActions actions { log };

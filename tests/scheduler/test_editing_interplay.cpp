@@ -9,8 +9,7 @@ namespace {
 
 using schedtest::Ev;
 using schedtest::SchedulerTest;
-
-const QDate kToday(2024, 3, 15); // the fixture starts at 12:00 on this day
+using schedtest::kToday;
 
 class Interplay : public SchedulerTest {
 public:

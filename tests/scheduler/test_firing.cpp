@@ -6,9 +6,9 @@ namespace {
 
 using schedtest::Ev;
 using schedtest::SchedulerTest;
+using schedtest::kToday;
 using Flag = SchedulerHost::BusyFlag;
 
-const QDate kToday(2024, 3, 15); // the fixture starts at 12:00 on this day
 const std::vector<QString> kSaves { "SaveSettings", "SaveEvents", "SaveClockSettings" };
 
 class Firing : public SchedulerTest {

@@ -7,9 +7,8 @@
 namespace {
 
 using schedtest::SchedulerTest;
+using schedtest::kToday;
 using Flag = SchedulerHost::BusyFlag;
-
-const QDate kToday(2024, 3, 15); // the fixture starts at 12:00 on this day
 
 class NetworkCompletion : public SchedulerTest {
 protected:

@@ -9,9 +9,9 @@ namespace {
 using schedtest::Ev;
 using schedtest::SchedulerTest;
 
-const QDate kDay(2027, 1, 31);
+const QDate kFiringDay(2027, 1, 31);
 
-QDateTime local(QTime time) { return QDateTime(kDay, time); }
+QDateTime local(QTime time) { return QDateTime(kFiringDay, time); }
 
 class NoLostFirings : public SchedulerTest {
 public:
@@ -66,8 +66,8 @@ TEST_F(NoLostFirings, AnEventDueWhileTheProgramStartsFiresOrMovesOn)
         SCOPED_TRACE(c.name);
         Program p;
         p.time.set(local(QTime(12, 0, 10))); // the program starts: no jump
-        p.add({ .name = "Hello", .date = kDay, .type = 4 });
-        const quint64 id = p.add({ .name = "E", .date = kDay, .time = c.due, .rec = c.recurring, .minutes = 1 });
+        p.add({ .name = "Hello", .date = kFiringDay, .type = 4 });
+        const quint64 id = p.add({ .name = "E", .date = kFiringDay, .time = c.due, .rec = c.recurring, .minutes = 1 });
         p.host.onStartupMessage = [&p, &c] { p.time.advanceMs(c.startupMessageMs); };
         p.scheduler.CatchUpEvents();
         p.scheduler.RunStartupEvents();
@@ -126,12 +126,12 @@ TEST_F(NoLostFirings, ARecurringEventFiresOnceAfterAStallAndMovesOnToTheFuture)
         SCOPED_TRACE(c.name);
         Program p;
         p.time.set(local(QTime(12, 0)));
-        const quint64 minute = p.add({ .name = "Minute", .date = kDay, .time = QTime(12, 0, 30), .rec = true,
+        const quint64 minute = p.add({ .name = "Minute", .date = kFiringDay, .time = QTime(12, 0, 30), .rec = true,
             .minutes = 1 });
-        const quint64 tenMinutes = p.add({ .name = "Ten", .date = kDay, .time = QTime(12, 5), .rec = true,
+        const quint64 tenMinutes = p.add({ .name = "Ten", .date = kFiringDay, .time = QTime(12, 5), .rec = true,
             .minutes = 10 });
-        p.add({ .name = "Once40", .date = kDay, .time = QTime(12, 0, 40) });
-        p.add({ .name = "Once50", .date = kDay, .time = QTime(12, 0, 50) });
+        p.add({ .name = "Once40", .date = kFiringDay, .time = QTime(12, 0, 40) });
+        p.add({ .name = "Once50", .date = kFiringDay, .time = QTime(12, 0, 50) });
         p.scheduler.CatchUpEvents();
         p.scheduler.ScheduleNextEvent();
         p.run(local(QTime(12, 0, 29)));

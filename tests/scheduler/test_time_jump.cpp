@@ -4,8 +4,7 @@ namespace {
 
 using schedtest::Ev;
 using schedtest::SchedulerTest;
-
-const QDate kToday(2024, 3, 15);
+using schedtest::kToday;
 
 class TimeJump : public SchedulerTest { };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString kKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
+const QString kProgramKey = QStringLiteral("Software\\Tamberlin Software\\Kalvex!");
 
 RegistryValue dword(quint32 n)
 {
@@ -50,7 +50,7 @@ TEST(MailSecurityValues, AHiveWithoutThemStaysAsItWas)
     ASSERT_TRUE(store.LoadSettings(settings));
     EXPECT_EQ(settings, Settings());
     ASSERT_TRUE(store.SaveSettings(settings));
-    EXPECT_EQ(hive.valueNames(kKey), rowNames());
+    EXPECT_EQ(hive.valueNames(kProgramKey), rowNames());
 }
 
 TEST(MailSecurityValues, StoredWithTheirNamesAndTypesAndReadBack)
@@ -63,14 +63,14 @@ TEST(MailSecurityValues, StoredWithTheirNamesAndTypesAndReadBack)
     ASSERT_TRUE(store.LoadSettings(settings));
     ASSERT_TRUE(store.SaveSettings(secured()));
 
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("Pop3Security")), dword(2));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("SmtpSecurity")), dword(1));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("SmtpAuth")), dword(1));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("SmtpUser")), sz("alice@example.test"));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("Pop3CertSha256")), sz(QByteArray(64, 'a')));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("SmtpCertSha256")), sz(QByteArray(64, 'b')));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("Pop3Security")), dword(2));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("SmtpSecurity")), dword(1));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("SmtpAuth")), dword(1));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("SmtpUser")), sz("alice@example.test"));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("Pop3CertSha256")), sz(QByteArray(64, 'a')));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("SmtpCertSha256")), sz(QByteArray(64, 'b')));
     // Scrambled like Pas, never the clear text.
-    const std::optional<RegistryValue> pas = hive.value(kKey, QStringLiteral("SmtpPas"));
+    const std::optional<RegistryValue> pas = hive.value(kProgramKey, QStringLiteral("SmtpPas"));
     ASSERT_TRUE(pas);
     EXPECT_FALSE(pas->data.contains("s3cret"));
     EXPECT_EQ(pas->data.chopped(1), Encrypt(QStringLiteral("s3cret pässword").toUtf8(), PasswordKey));
@@ -83,15 +83,15 @@ TEST(MailSecurityValues, StoredWithTheirNamesAndTypesAndReadBack)
     Settings none = secured();
     none.Pop3Security = 0;
     ASSERT_TRUE(store.SaveSettings(none));
-    EXPECT_EQ(hive.value(kKey, QStringLiteral("Pop3Security")), dword(0));
+    EXPECT_EQ(hive.value(kProgramKey, QStringLiteral("Pop3Security")), dword(0));
 }
 
 TEST(MailSecurityValues, AnUnreadableOneKeepsItsDefaultAndStopsNothing)
 {
     MemoryHive hive;
     storeAll(hive, true);
-    hive.setValue(kKey, QStringLiteral("Pop3Security"), sz("2"));
-    hive.setValue(kKey, QStringLiteral("SmtpSecurity"), dword(1));
+    hive.setValue(kProgramKey, QStringLiteral("Pop3Security"), sz("2"));
+    hive.setValue(kProgramKey, QStringLiteral("SmtpSecurity"), dword(1));
     RecordingUserMessages messages;
     Settings settings;
     ASSERT_TRUE(SettingsStore(hive, messages).LoadSettings(settings));
