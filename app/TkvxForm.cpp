@@ -59,8 +59,9 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     LoadSettings();
     showTrayState();
     enterTray();
-    LoadEvents();
+    // The order first, so that the loaded rows are sorted once.
     EvTable.setActiveIndex(Index);
+    LoadEvents();
 
     m_clockWindow.applySettings();
     showTrayCaptions();

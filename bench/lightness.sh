@@ -28,17 +28,14 @@ cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVEX_TESTS=O
 cmake --build "$build" -j2 --target kalvex kvxdat floor_window launch_stamp bench_events >/dev/null
 bin=$build/bin
 
-work=$(mktemp -d)
+. "$src/bench/xserver.sh"
 pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
-  "$src/tools/xvfb-tray.sh" stop "$work/x"
-  rm -rf "$work"
+  stop_x
 }
 trap cleanup EXIT
-export DISPLAY
-DISPLAY=$("$src/tools/xvfb-tray.sh" start "$work/x")
-unset QT_QPA_PLATFORM
+start_x
 echo "X server $DISPLAY with trayer; medians of $runs runs where not said otherwise"
 
 export XDG_CONFIG_HOME=$work/config XDG_RUNTIME_DIR=$work/run XDG_CACHE_HOME=$work/cache

@@ -23,17 +23,14 @@ count=${2:-10000}
 cmake --build "$build" -j2 --target kalvex kvxdat launch_stamp >/dev/null
 bin=$build/bin
 
-work=$(mktemp -d)
+. "$src/bench/xserver.sh"
 pid= wm= pulse=
 cleanup() {
   for p in $pid $wm $pulse; do kill "$p" 2>/dev/null || true; done
-  "$src/tools/xvfb-tray.sh" stop "$work/x"
-  rm -rf "$work"
+  stop_x
 }
 trap cleanup EXIT
-export DISPLAY
-DISPLAY=$("$src/tools/xvfb-tray.sh" start "$work/x")
-unset QT_QPA_PLATFORM
+start_x
 if command -v openbox >/dev/null; then
   openbox >/dev/null 2>&1 &
   wm=$!

@@ -26,19 +26,16 @@ faketime_lib=/usr/lib/x86_64-linux-gnu/faketime/libfaketimeMT.so.1
 cmake --build "$build" -j2 --target kalvex kvxdat launch_stamp >/dev/null
 bin=$build/bin
 
-work=$(mktemp -d)
+. "$src/bench/xserver.sh"
 pid=
 watcher=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null
   [ -n "$watcher" ] && kill "$watcher" 2>/dev/null
-  "$src/tools/xvfb-tray.sh" stop "$work/x"
-  rm -rf "$work"
+  stop_x
 }
 trap cleanup EXIT
-export DISPLAY
-DISPLAY=$("$src/tools/xvfb-tray.sh" start "$work/x")
-unset QT_QPA_PLATFORM
+start_x
 echo "X server $DISPLAY with trayer"
 
 # A fresh program folder and settings folder for each measurement.

@@ -6,6 +6,7 @@
 #include "tests/app/KalvexProcess.h"
 #include "tests/common/FakeTime.h"
 #include "tests/common/PulseNullSink.h"
+#include "tests/common/ToneWav.h"
 #include "tests/common/TestApplication.h"
 
 #include <QDateTime>
@@ -42,7 +43,7 @@ TEST(ProgramSound, ANotificationsSoundAndAChimeArriveAtTheSoundServer)
     const auto writeTone = [&](const QString& name, double hz, int ms) {
         QFile f(dir.filePath(name));
         EXPECT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write(PulseNullSink::toneWav(hz, ms));
+        f.write(toneWav(hz, ms));
         return f.fileName();
     };
     const QString eventTone = writeTone(QStringLiteral("event.wav"), 440, 1000);

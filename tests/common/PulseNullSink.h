@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <memory>
-#include <numbers>
 
 // A PulseAudio server of the test's own with one null sink, whose monitor
 // the test records: what a program plays to it really arrives as samples.
@@ -149,29 +148,6 @@ public:
         if (start >= 0)
             close();
         return found;
-    }
-
-    // A sound file: a sine tone, 16-bit mono at 22050 Hz.
-    static QByteArray toneWav(double hz, int ms)
-    {
-        const int rate = 22050;
-        const int frames = rate * ms / 1000;
-        QByteArray data(frames * 2, Qt::Uninitialized);
-        for (int i = 0; i < frames; ++i)
-            qToLittleEndian<qint16>(qint16(8000 * std::sin(2 * std::numbers::pi * hz * i / rate)), data.data() + 2 * i);
-        const auto le32 = [](quint32 v) {
-            QByteArray b(4, Qt::Uninitialized);
-            qToLittleEndian<quint32>(v, b.data());
-            return b;
-        };
-        const auto le16 = [](quint16 v) {
-            QByteArray b(2, Qt::Uninitialized);
-            qToLittleEndian<quint16>(v, b.data());
-            return b;
-        };
-        const QByteArray fmt = le16(1) + le16(1) + le32(rate) + le32(rate * 2) + le16(2) + le16(16);
-        return "RIFF" + le32(quint32(4 + 8 + fmt.size() + 8 + data.size())) + "WAVE" + "fmt " + le32(16) + fmt
-            + "data" + le32(quint32(data.size())) + data;
     }
 
 private:

@@ -1,15 +1,13 @@
 #include "platform/QtSoundPlayer.h"
+#include "tests/common/ToneWav.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QtEndian>
 
 #include <gtest/gtest.h>
 
-#include <cmath>
-#include <numbers>
 #include <sys/stat.h>
 #include <vector>
 
@@ -22,32 +20,6 @@ void ensureApp()
     static char* argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv); // lives for the whole run
-}
-
-// A real sound file: a 440 Hz tone, 16-bit mono at 22050 Hz.
-QByteArray toneWav(int ms)
-{
-    const int rate = 22050;
-    const int frames = rate * ms / 1000;
-    QByteArray data(frames * 2, Qt::Uninitialized);
-    for (int i = 0; i < frames; ++i) {
-        const double v = 8000 * std::sin(2 * std::numbers::pi * 440 * i / rate);
-        qToLittleEndian<qint16>(qint16(v), data.data() + 2 * i);
-    }
-    QByteArray fmt(16, Qt::Uninitialized);
-    qToLittleEndian<quint16>(1, fmt.data());
-    qToLittleEndian<quint16>(1, fmt.data() + 2);
-    qToLittleEndian<quint32>(rate, fmt.data() + 4);
-    qToLittleEndian<quint32>(rate * 2, fmt.data() + 8);
-    qToLittleEndian<quint16>(2, fmt.data() + 12);
-    qToLittleEndian<quint16>(16, fmt.data() + 14);
-    const auto le32 = [](quint32 v) {
-        QByteArray b(4, Qt::Uninitialized);
-        qToLittleEndian<quint32>(v, b.data());
-        return b;
-    };
-    return "RIFF" + le32(quint32(4 + 8 + fmt.size() + 8 + data.size())) + "WAVE" + "fmt " + le32(16) + fmt
-        + "data" + le32(quint32(data.size())) + data;
 }
 
 class QtSoundPlayerTest : public ::testing::Test {
@@ -81,7 +53,7 @@ TEST_F(QtSoundPlayerTest, WhatIsNoSoundIsSilentAndPrompt)
         {"a directory", m_dir.path()},
         {"an empty file", write("empty.wav", QByteArray())},
         {"a text file", write("readme.wav", "this is not a sound\n")},
-        {"a cut-off header", write("cut.wav", toneWav(100).left(30))},
+        {"a cut-off header", write("cut.wav", toneWav(440, 100).left(30))},
         {"a pipe", fifo},
         {"a resource that is not there", QStringLiteral(":/sounds/none.wav")},
     };
@@ -100,7 +72,7 @@ TEST_F(QtSoundPlayerTest, WithoutAnOutputDeviceAGoodSoundIsSilentAtOnce)
 {
     if (m_player.hasOutputDevice())
         GTEST_SKIP() << "this machine has an audio output";
-    const QString tone = write("tone.wav", toneWav(3000));
+    const QString tone = write("tone.wav", toneWav(440, 3000));
     QElapsedTimer clock;
     clock.start();
     EXPECT_FALSE(m_player.playSync(tone));
@@ -113,7 +85,7 @@ TEST_F(QtSoundPlayerTest, WithAnOutputDeviceSyncPlaysToTheEndAndAsyncReturnsAtOn
 {
     if (!m_player.hasOutputDevice())
         GTEST_SKIP() << "no audio output on this machine";
-    const QString tone = write("tone.wav", toneWav(500));
+    const QString tone = write("tone.wav", toneWav(440, 500));
     QElapsedTimer clock;
     clock.start();
     EXPECT_TRUE(m_player.playSync(tone));
@@ -121,7 +93,7 @@ TEST_F(QtSoundPlayerTest, WithAnOutputDeviceSyncPlaysToTheEndAndAsyncReturnsAtOn
     EXPECT_GE(syncMs, 450);
     EXPECT_LT(syncMs, 500 + QtSoundPlayer::kSyncMarginMs);
 
-    const QString longTone = write("long.wav", toneWav(5000));
+    const QString longTone = write("long.wav", toneWav(440, 5000));
     clock.restart();
     EXPECT_TRUE(m_player.playAsync(longTone));
     EXPECT_TRUE(m_player.playAsync(tone)); // cuts the long one off
@@ -143,7 +115,7 @@ TEST(QtSoundPlayer, GoesAwayWhilePlaying)
     const QString tone = dir.filePath("long.wav");
     QFile file(tone);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(toneWav(5000));
+    file.write(toneWav(440, 5000));
     file.close();
 
     QElapsedTimer clock;
