@@ -4,6 +4,7 @@
 #include "platform/DBusDesktopNotifications.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
+#include "tests/actions/RouterLines.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/common/TestApplication.h"
 #include "tests/common/WaitUntil.h"
@@ -22,18 +23,6 @@ const QString kName = QStringLiteral("org.freedesktop.Notifications");
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 // Short, so that a server that never answers costs the test little.
 constexpr int kWaitMs = 400;
-
-class WindowLines : public NotificationSink {
-public:
-    void AddNotification(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-
-FiredLine eventLine(int event, const QString& time = QStringLiteral("09:00:00"))
-{
-    const QString name = QStringLiteral("Event %1").arg(event);
-    return FiredLine::of(name + QStringLiteral(" - ") + time, FiredLine::Kind::Event, name, QString(), quint64(event));
-}
 
 QVariantMap hintsOf(const QVariant& value)
 {

@@ -4,6 +4,7 @@
 #include "platform/FakeDesktopNotifications.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
+#include "tests/actions/RouterLines.h"
 
 #include <gtest/gtest.h>
 
@@ -12,18 +13,6 @@
 #include <vector>
 
 namespace {
-
-class WindowLines : public NotificationSink {
-public:
-    void AddNotification(const QString& line) override { lines.append(line); }
-    QStringList lines;
-};
-
-FiredLine eventLine(int event, const QString& time = QStringLiteral("09:00:00"))
-{
-    const QString name = QStringLiteral("Event %1").arg(event);
-    return FiredLine::of(name + QStringLiteral(" - ") + time, FiredLine::Kind::Event, name, QString(), quint64(event));
-}
 
 const QStringList kWithActions{ QStringLiteral("body"), QStringLiteral("actions") };
 

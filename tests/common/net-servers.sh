@@ -93,11 +93,36 @@ CONF
   wait_port "$POP3_PORT" "$!"
 }
 
+exim_folders() {  # DIR D: the spool, log and maildir of an exim in D, inside DIR
+  mkdir -p "$2/spool" "$2/log" "$2/mail/new" "$2/mail/cur" "$2/mail/tmp"
+  chmod 755 "$1" "$2"
+  chown -R Debian-exim:Debian-exim "$2/spool" "$2/log" "$2/mail"
+}
+exim_sink() {  # D: routers and transports that keep every message in D/mail/new
+  cat <<CONF
+
+begin routers
+sink:
+  driver = accept
+  transport = maildir_sink
+
+begin transports
+maildir_sink:
+  driver = appendfile
+  directory = $1/mail
+  maildir_format = true
+  create_directory = true
+  return_path_add = true
+  envelope_to_add = true
+  use_crlf = true
+  user = Debian-exim
+  group = Debian-exim
+  mode = 0644
+CONF
+}
 start_smtp() {  # exim4 sink; messages land in $1/smtp/mail/new/
   local D=$1/smtp
-  mkdir -p "$D/spool" "$D/log" "$D/mail/new" "$D/mail/cur" "$D/mail/tmp"
-  chmod 755 "$1" "$D"
-  chown -R Debian-exim:Debian-exim "$D/spool" "$D/log" "$D/mail"
+  exim_folders "$1" "$D"
   cat > "$D/exim.conf" <<CONF
 primary_hostname = smtp.test
 qualify_domain = smtp.test
@@ -132,25 +157,8 @@ acl_data:
   deny    condition = \${if match{\$h_subject:}{REJECT-DATA}}
           message = Message content refused
   accept
-
-begin routers
-sink:
-  driver = accept
-  transport = maildir_sink
-
-begin transports
-maildir_sink:
-  driver = appendfile
-  directory = $D/mail
-  maildir_format = true
-  create_directory = true
-  return_path_add = true
-  envelope_to_add = true
-  use_crlf = true
-  user = Debian-exim
-  group = Debian-exim
-  mode = 0644
 CONF
+  exim_sink "$D" >> "$D/exim.conf"
   need_free "$SMTP_PORT"
   /usr/sbin/exim4 -C "$D/exim.conf" -bdf > "$D/stdout.log" 2>&1 &
   echo $! > "$1/smtp.pid"
@@ -279,9 +287,7 @@ CONF
 start_smtptls() {  # exim on TLS_ADDR: STARTTLS and SMTPS, AUTH PLAIN/LOGIN (alice/alicepw) only after TLS
   local D=$1/smtptls
   make_certs "$1"
-  mkdir -p "$D/spool" "$D/log" "$D/mail/new" "$D/mail/cur" "$D/mail/tmp"
-  chmod 755 "$1" "$D"
-  chown -R Debian-exim:Debian-exim "$D/spool" "$D/log" "$D/mail"
+  exim_folders "$1" "$D"
   cat > "$D/exim.conf" <<CONF
 primary_hostname = smtp.test
 qualify_domain = smtp.test
@@ -327,25 +333,8 @@ login:
   server_prompts = Username:: : Password::
   server_condition = \${if and{{eq{\$auth1}{alice}}{eq{\$auth2}{alicepw}}}}
   server_set_id = \$auth1
-
-begin routers
-sink:
-  driver = accept
-  transport = maildir_sink
-
-begin transports
-maildir_sink:
-  driver = appendfile
-  directory = $D/mail
-  maildir_format = true
-  create_directory = true
-  return_path_add = true
-  envelope_to_add = true
-  use_crlf = true
-  user = Debian-exim
-  group = Debian-exim
-  mode = 0644
 CONF
+  exim_sink "$D" >> "$D/exim.conf"
   need_free "$SUBMISSION_PORT" "$TLS_ADDR"; need_free "$SMTPS_PORT" "$TLS_ADDR"
   /usr/sbin/exim4 -C "$D/exim.conf" -bdf > "$D/stdout.log" 2>&1 &
   echo $! > "$1/smtptls.pid"
