@@ -108,11 +108,6 @@ CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     grid->addWidget(cfgSMTPAuthCheckBox, row++, 1, 1, 3);
     addRow(grid, row++, QStringLiteral("User n&ame"), cfgSMTPUserEdit);
     addRow(grid, row++, QStringLiteral("Passwor&d"), cfgSMTPPasswordEdit);
-    cfgPasswordPlaceLabel = new QLabel(this);
-    cfgPasswordPlaceLabel->setObjectName(QStringLiteral("cfgPasswordPlaceLabel"));
-    cfgPasswordPlaceLabel->setWordWrap(true);
-    grid->addWidget(cfgPasswordPlaceLabel, row++, 1, 1, 3);
-    setSecretStore(nullptr);
     grid->setRowStretch(row, 1);
 
     row = addHeading(right, 0, Icon::Timeout, QStringLiteral("Mail servers timeout"), QStringLiteral("cfgMailTimeoutLabel"));
@@ -123,6 +118,13 @@ CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     addRow(right, row++, QStringLiteral("T&imeOut"), SyncTOutEdit, new QLabel(QStringLiteral("min."), this));
     row = addHeading(right, row, Icon::Remote, QStringLiteral("Remote connection"), QStringLiteral("cfgRemoteLabel"));
     right->addWidget(BreakRCCheckBox, row++, 1, 1, 3);
+    // Where the mail passwords are kept, in the column with room for the
+    // longer of its two lines.
+    cfgPasswordPlaceLabel = new QLabel(this);
+    cfgPasswordPlaceLabel->setObjectName(QStringLiteral("cfgPasswordPlaceLabel"));
+    cfgPasswordPlaceLabel->setWordWrap(true);
+    right->addWidget(cfgPasswordPlaceLabel, row++, 0, 1, 4);
+    setSecretStore(nullptr);
     right->setRowStretch(row, 1);
     grid->addLayout(right, 0, 4, grid->rowCount(), 1);
     grid->setColumnMinimumWidth(3, 16);

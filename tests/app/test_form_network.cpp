@@ -9,6 +9,7 @@
 #include "editing/CfgConnectSheet.h"
 #include "platform/FakeSecretStore.h"
 #include "platform/QtKeychainSecretStore.h"
+#include "settings/Encryptit.h"
 #include "settings/MailPasswords.h"
 #include "tests/app/FormFixture.h"
 #include "tests/common/FullBacklog.h"
@@ -496,6 +497,40 @@ TEST_F(NetworkFormTest, TestButtonsTryTheServersAsThePageShowsThem)
     page.cfgPOP3TestButton->click();
     ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
     EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Failed: login refused"));
+}
+
+// The main window's save hands the typed passwords to the real keyring and
+// empties them in the hive once the keyring has them.
+TEST_F(NetworkFormTest, ASaveMovesThePasswordsIntoTheKeyring)
+{
+    KeyringBus keyring;
+    ASSERT_TRUE(keyring.isValid()) << qPrintable(keyring.error());
+    QtKeychainSecretStore store;
+    KvxServices withStore = services();
+    withStore.secrets = &store;
+    TkvxForm form(withStore);
+    form.User = form.SmtpUser = QStringLiteral("alice");
+    form.Server = form.SMTPServer = QStringLiteral("127.0.0.1");
+    form.Pas = QStringLiteral("alicepw");
+    form.SmtpPas = QStringLiteral("smtppw");
+    const Settings typed = form;
+    const auto hivePassword = [&](const char* name) {
+        Registry reg(hive);
+        return reg.openKey(kKey, false) ? reg.readStringData(QString::fromLatin1(name)) : std::nullopt;
+    };
+
+    form.SaveSettings();
+    EXPECT_EQ(hivePassword("Pas"), Encrypt("alicepw", PasswordKey)) << "kept until the keyring has it";
+    ASSERT_TRUE(waitUntil([&] { return form.Pas.isEmpty() && form.SmtpPas.isEmpty(); }, 15000));
+    EXPECT_EQ(hivePassword("Pas"), QByteArray());
+    EXPECT_EQ(hivePassword("SmtpPas"), QByteArray());
+    for (const auto& [which, password] : {std::pair{MailPasswords::Which::Pop3, QStringLiteral("alicepw")},
+             std::pair{MailPasswords::Which::Smtp, QStringLiteral("smtppw")}}) {
+        const auto read = answerOf([&, which = which](QObject* c, SecretStore::Done d) {
+            store.read(MailPasswords::entry(which, typed), c, d);
+        });
+        EXPECT_EQ(read.secret, password) << qPrintable(read.error);
+    }
 }
 
 // With the secret store, an empty password field stands for the stored
