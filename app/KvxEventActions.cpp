@@ -75,7 +75,7 @@ void KvxEventActions::synchronizeTime(const QString& NotificationText, NetworkDo
 void KvxEventActions::sendMailMessage(const QString& NotificationText, const QString& EvMMAddress,
     const QString& EvMMSubj, const QString& EvMMBody, NetworkDone done)
 {
-    MailMessage::start(*newWork(), m_settings, EvMMAddress, EvMMSubj, EvMMBody, m_services.time.now(),
+    MailMessage::start(*newWork(), m_settings, m_services.secrets, EvMMAddress, EvMMSubj, EvMMBody, m_services.time.now(),
         [this, NotificationText, event = m_firing, done = std::move(done)](const NetOutcome& outcome) {
             done(outcome.ok);
             reportFailure(NotificationText, outcome, event);
@@ -85,7 +85,7 @@ void KvxEventActions::sendMailMessage(const QString& NotificationText, const QSt
 void KvxEventActions::checkMailbox(const QString& NotificationText, const QString& EvCS, NetworkDone done)
 {
     m_newMessageCount = 0;
-    MailboxCheck::start(*newWork(), m_settings,
+    MailboxCheck::start(*newWork(), m_settings, m_services.secrets,
         [this, NotificationText, EvCS, event = m_firing, done = std::move(done)](qint32 count, const NetOutcome& outcome) {
             m_newMessageCount = count;
             done(outcome.ok);

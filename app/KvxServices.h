@@ -4,6 +4,7 @@
 
 class DialUp;
 class RegistryHive;
+class SecretStore;
 class SessionControl;
 class Shell;
 class SoundPlayer;
@@ -18,7 +19,8 @@ class UserMessages;
 // event file (empty: events are not kept this run), the folder into which
 // the compiled-in help pages are unpacked, and the installed help page
 // that is opened instead when there is one, and the user's autostart
-// folder. The process entry passes the
+// folder, and the desktop's secret store for the mail passwords (none:
+// they stay in the hive). The process entry passes the
 // real ones; tests pass fakes and temporary folders.
 struct KvxServices {
     TimeSource& time;
@@ -33,4 +35,5 @@ struct KvxServices {
     QString helpFolder;
     QString installedHelpPage;
     QString autostartFolder; // the user's XDG autostart folder
+    SecretStore* secrets = nullptr;
 };

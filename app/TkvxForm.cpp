@@ -16,6 +16,7 @@
 #include "extras/TkvxCalForm.h"
 #include "editing/TcfgForm.h"
 #include "extras/TStickerForm.h"
+#include "settings/MailPasswords.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -158,7 +159,10 @@ void TkvxForm::LoadSettings()
 void TkvxForm::SaveSettings()
 {
     EvNum = EventCount;
-    m_settingsStore.SaveSettings(*this);
+    // The passwords move into the secret store only after the hive holds
+    // them: until the store confirms, the scrambled values stay in use.
+    if (m_settingsStore.SaveSettings(*this) && m_services.secrets)
+        MailPasswords::moveToStore(*this, *m_services.secrets, m_services.hive, this);
 }
 
 void TkvxForm::SaveClockSettings()

@@ -46,6 +46,7 @@ void TkvxForm::PropItemClick()
                            ScrollBarWidth};
     context.sayTime = [this](int hour, int minute) { SayTime(hour, minute); };
     context.sticker = stickerLook();
+    context.secrets = m_services.secrets;
     {
         TcfgForm cfgForm(context);
         prepareEditor(cfgForm);

@@ -16,6 +16,7 @@
 #include "platform/LogindSessionControl.h"
 #include "platform/NetworkManagerDialUp.h"
 #include "platform/ProgramFolder.h"
+#include "platform/QtKeychainSecretStore.h"
 #include "platform/QtSoundPlayer.h"
 #include "platform/SingleInstance.h"
 #include "platform/TerminationSignals.h"
@@ -156,8 +157,9 @@ int main(int argc, char* argv[])
     QtSoundPlayer sound;
     LinuxShell shell;
     LogindSessionControl session;
+    QtKeychainSecretStore secrets;
     const KvxServices services{time, hive, messages, sound, clockSetter, dialUp, shell, session,
-        eventFolder, helpFolder, installedHelpPage(), AutostartEntry::userFolder()};
+        eventFolder, helpFolder, installedHelpPage(), AutostartEntry::userFolder(), &secrets};
 
     DBusDesktopNotifications desktop(QDBusConnection::sessionBus());
     std::unique_ptr<TkvxForm> kvxForm;

@@ -71,12 +71,12 @@ public:
     }
     void checkMailbox(const QString&, const QString&, NetworkDone done) override
     {
-        MailboxCheck::start(*work(), m_settings, [done](qint32, const NetOutcome& o) { done(o.ok); });
+        MailboxCheck::start(*work(), m_settings, nullptr, [done](qint32, const NetOutcome& o) { done(o.ok); });
     }
     void sendMailMessage(const QString&, const QString& to, const QString& subject, const QString& body,
         NetworkDone done) override
     {
-        MailMessage::start(*work(), m_settings, to, subject, body, m_time.now(), [done](const NetOutcome& o) { done(o.ok); });
+        MailMessage::start(*work(), m_settings, nullptr, to, subject, body, m_time.now(), [done](const NetOutcome& o) { done(o.ok); });
     }
     void synchronizeTime(const QString&, NetworkDone done) override
     {

@@ -2,6 +2,9 @@
 
 #include "editing/CfgWidgets.h"
 #include "net/TcpExchange.h"
+#include "actions/NetServerSettings.h"
+#include "platform/SecretStore.h"
+#include "settings/MailPasswords.h"
 #include "settings/Settings.h"
 
 #include <QCheckBox>
@@ -115,6 +118,13 @@ CfgConnectSheet::CfgConnectSheet(const TimeSource& time, QWidget* parent)
     addRow(right, row++, QStringLiteral("T&imeOut"), SyncTOutEdit, new QLabel(QStringLiteral("min."), this));
     row = addHeading(right, row, Icon::Remote, QStringLiteral("Remote connection"), QStringLiteral("cfgRemoteLabel"));
     right->addWidget(BreakRCCheckBox, row++, 1, 1, 3);
+    // Where the mail passwords are kept, in the column with room for the
+    // longer of its two lines.
+    cfgPasswordPlaceLabel = new QLabel(this);
+    cfgPasswordPlaceLabel->setObjectName(QStringLiteral("cfgPasswordPlaceLabel"));
+    cfgPasswordPlaceLabel->setWordWrap(true);
+    right->addWidget(cfgPasswordPlaceLabel, row++, 0, 1, 4);
+    setSecretStore(nullptr);
     right->setRowStretch(row, 1);
     grid->addLayout(right, 0, 4, grid->rowCount(), 1);
     grid->setColumnMinimumWidth(3, 16);
@@ -128,6 +138,14 @@ QStringList CfgConnectSheet::timeServers()
 {
     return {QStringLiteral("time.nist.gov"), QStringLiteral("time-a-g.nist.gov"), QStringLiteral("time-b-g.nist.gov"),
         QStringLiteral("time-a-wwv.nist.gov"), QStringLiteral("time-b-wwv.nist.gov")};
+}
+
+void CfgConnectSheet::setSecretStore(SecretStore* secrets)
+{
+    m_secrets = secrets;
+    cfgPasswordPlaceLabel->setText(secrets && secrets->isAvailable()
+            ? QStringLiteral("Passwords are kept in the desktop's secret store.")
+            : QStringLiteral("No secret store answers: passwords are kept scrambled in the settings."));
 }
 
 void CfgConnectSheet::loadSettings(const Settings& s)
@@ -261,10 +279,25 @@ QPushButton* CfgConnectSheet::testButton(const QString& name, ServerTest::Kind k
     connect(button, &QPushButton::clicked, this, [this, kind] {
         Settings values;
         storeSettings(values);
-        if (m_test.start(kind, values))
-            m_testKind = kind;
+        if (kind == ServerTest::Kind::Time)
+            return startTest(kind, values);
+        // An empty password field stands for the stored password.
+        const auto which = kind == ServerTest::Kind::Pop3 ? MailPasswords::Which::Pop3 : MailPasswords::Which::Smtp;
+        MailPasswords::fetch(which, values, m_secrets, this, NetServerSettings::timeoutMs(values.Timeout),
+            [this, kind, values](const QString& password, const QString& failure) mutable {
+                if (!failure.isEmpty())
+                    return showResultBox(false, failure);
+                (kind == ServerTest::Kind::Pop3 ? values.Pas : values.SmtpPas) = password;
+                startTest(kind, values);
+            });
     });
     return button;
+}
+
+void CfgConnectSheet::startTest(ServerTest::Kind kind, const Settings& values)
+{
+    if (m_test.start(kind, values))
+        m_testKind = kind;
 }
 
 void CfgConnectSheet::showTestResult(bool ok, const QString& text)
@@ -273,6 +306,13 @@ void CfgConnectSheet::showTestResult(bool ok, const QString& text)
         m_resultBox->close();
     if (m_test.failedOnCertificate() && m_testKind != ServerTest::Kind::Time)
         return offerTrust(m_testKind, text);
+    showResultBox(ok, text);
+}
+
+void CfgConnectSheet::showResultBox(bool ok, const QString& text)
+{
+    if (m_resultBox)
+        m_resultBox->close();
     auto* box = new QMessageBox(ok ? QMessageBox::Information : QMessageBox::Warning, QStringLiteral("Test"), text,
         QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("cfgTestResultBox"));

@@ -11,6 +11,8 @@ class QMessageBox;
 class QPushButton;
 class QComboBox;
 class QGridLayout;
+class QLabel;
+class SecretStore;
 class QLineEdit;
 class QSpinBox;
 class TimeSource;
@@ -41,6 +43,10 @@ public:
 
     void loadSettings(const Settings& settings);
     void storeSettings(Settings& settings) const;
+    // One line under the mail settings says where the passwords are kept.
+    // With the secret store an empty password field keeps the stored
+    // password, and the Test buttons read it there.
+    void setSecretStore(SecretStore* secrets);
 
     // The public time servers that SyncHostComboBox offers.
     static QStringList timeServers();
@@ -57,6 +63,7 @@ public:
     QCheckBox* cfgSMTPAuthCheckBox = nullptr;
     QLineEdit* cfgSMTPUserEdit = nullptr;
     QLineEdit* cfgSMTPPasswordEdit = nullptr;
+    QLabel* cfgPasswordPlaceLabel = nullptr;
     QSpinBox* cfgTimeoutEdit = nullptr;
     QComboBox* SyncHostComboBox = nullptr;
     QSpinBox* SyncPortEdit = nullptr;
@@ -83,11 +90,14 @@ private:
     void offerTrust(ServerTest::Kind kind, const QString& text);
     QSpinBox* spinEdit(const QString& name, int lowest, int highest);
     QPushButton* testButton(const QString& name, ServerTest::Kind kind);
+    void startTest(ServerTest::Kind kind, const Settings& values);
     void showTestResult(bool ok, const QString& text);
+    void showResultBox(bool ok, const QString& text);
     void addRow(QGridLayout* grid, int row, const QString& caption, QWidget* control, QWidget* beside = nullptr);
     static QPixmap headingIcon(Icon icon);
 
     ServerTest m_test;
+    SecretStore* m_secrets = nullptr;
     ServerTest::Kind m_testKind = ServerTest::Kind::Pop3;
     QPointer<QMessageBox> m_resultBox;
     // The trusted certificates' fingerprints, as in the settings.

@@ -7,6 +7,7 @@
 class EvTable;
 class HelpViewer;
 class OpenFileChooser;
+class SecretStore;
 class SoundPlayer;
 class StickerLook;
 class TimeSource;
@@ -33,4 +34,7 @@ struct EditingContext {
     // The sticker whose font and colour the sticker page changes at once;
     // none: those two buttons do nothing.
     StickerLook* sticker = nullptr;
+    // The desktop's secret store, where the mail passwords live when it
+    // answers; none: they stay in the settings.
+    SecretStore* secrets = nullptr;
 };

@@ -64,6 +64,7 @@ void TcfgForm::buildPages(const EditingContext& context)
     cfgStickerSheet = new CfgStickerSheet(context.sticker, cfgPageControl);
     addSettingsPage(cfgStickerSheet, QStringLiteral("Sticker"), QStyle::SP_FileDialogInfoView);
     cfgConnectSheet = new CfgConnectSheet(context.time, cfgPageControl);
+    cfgConnectSheet->setSecretStore(context.secrets);
     addSettingsPage(cfgConnectSheet, QStringLiteral("Connection"), QStyle::SP_DriveNetIcon);
     cfgPageControl->setCurrentIndex(EventsPage);
 }

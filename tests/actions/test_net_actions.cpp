@@ -186,7 +186,7 @@ protected:
     {
         qint32 count = -1;
         const NetOutcome o = run(settings, [&](NetWork& work, auto done) {
-            MailboxCheck::start(work, settings, [&count, done](qint32 c, const NetOutcome& x) {
+            MailboxCheck::start(work, settings, nullptr, [&count, done](qint32 c, const NetOutcome& x) {
                 count = c;
                 done(x);
             });
@@ -198,7 +198,7 @@ protected:
     NetOutcome send(const Settings& settings, const QString& address, const QString& subject)
     {
         return run(settings, [&](NetWork& work, auto done) {
-            MailMessage::start(work, settings, address, subject, QStringLiteral("body"),
+            MailMessage::start(work, settings, nullptr, address, subject, QStringLiteral("body"),
                 QDateTime(QDate(2027, 1, 31), QTime(9, 0), QTimeZone(0)), done);
         });
     }
@@ -362,7 +362,7 @@ TEST_F(NetActions, TheLineIsHungUpBeforeTheActionEnds)
     bool hungUpFirst = false;
     QPointer<NetWork> work = new NetWork(dialUp, settings);
     bool ended = false;
-    MailboxCheck::start(*work, settings, [&](qint32, const NetOutcome&) {
+    MailboxCheck::start(*work, settings, nullptr, [&](qint32, const NetOutcome&) {
         hungUpFirst = dialUp.hungUp() == QStringList {QStringLiteral("/1")};
         ended = true;
     });
@@ -376,7 +376,7 @@ TEST_F(NetActions, TheLineIsHungUpBeforeTheActionEnds)
     ScriptedServer refusing({"-ERR go away\r\n", {}});
     settings.Port = refusing.port();
     const NetOutcome outcome = run(settings, [&](NetWork& w, auto done) {
-        MailboxCheck::start(w, settings, [&, done](qint32, const NetOutcome& o) {
+        MailboxCheck::start(w, settings, nullptr, [&, done](qint32, const NetOutcome& o) {
             hungUpFirst = dialUp.hungUp() == QStringList({QStringLiteral("/1"), QStringLiteral("/2")});
             done(o);
         });

@@ -7,8 +7,13 @@
 #include "actions/TkvxNotifForm.h"
 #include "app/TkvxForm.h"
 #include "editing/CfgConnectSheet.h"
+#include "platform/FakeSecretStore.h"
+#include "platform/QtKeychainSecretStore.h"
+#include "settings/Encryptit.h"
+#include "settings/MailPasswords.h"
 #include "tests/app/FormFixture.h"
 #include "tests/common/FullBacklog.h"
+#include "tests/common/KeyringBus.h"
 #include "tests/common/NetServers.h"
 #include "tests/common/ScriptedServer.h"
 #include "tests/common/WaitUntil.h"
@@ -494,6 +499,69 @@ TEST_F(NetworkFormTest, TestButtonsTryTheServersAsThePageShowsThem)
     EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Failed: login refused"));
 }
 
+// The main window's save hands the typed passwords to the real keyring and
+// empties them in the hive once the keyring has them.
+TEST_F(NetworkFormTest, ASaveMovesThePasswordsIntoTheKeyring)
+{
+    KeyringBus keyring;
+    ASSERT_TRUE(keyring.isValid()) << qPrintable(keyring.error());
+    QtKeychainSecretStore store;
+    KvxServices withStore = services();
+    withStore.secrets = &store;
+    TkvxForm form(withStore);
+    form.User = form.SmtpUser = QStringLiteral("alice");
+    form.Server = form.SMTPServer = QStringLiteral("127.0.0.1");
+    form.Pas = QStringLiteral("alicepw");
+    form.SmtpPas = QStringLiteral("smtppw");
+    const Settings typed = form;
+    const auto hivePassword = [&](const char* name) {
+        Registry reg(hive);
+        return reg.openKey(kKey, false) ? reg.readStringData(QString::fromLatin1(name)) : std::nullopt;
+    };
+
+    form.SaveSettings();
+    EXPECT_EQ(hivePassword("Pas"), Encrypt("alicepw", PasswordKey)) << "kept until the keyring has it";
+    ASSERT_TRUE(waitUntil([&] { return form.Pas.isEmpty() && form.SmtpPas.isEmpty(); }, 15000));
+    EXPECT_EQ(hivePassword("Pas"), QByteArray());
+    EXPECT_EQ(hivePassword("SmtpPas"), QByteArray());
+    for (const auto& [which, password] : {std::pair{MailPasswords::Which::Pop3, QStringLiteral("alicepw")},
+             std::pair{MailPasswords::Which::Smtp, QStringLiteral("smtppw")}}) {
+        const auto read = answerOf([&, which = which](QObject* c, SecretStore::Done d) {
+            store.read(MailPasswords::entry(which, typed), c, d);
+        });
+        EXPECT_EQ(read.secret, password) << qPrintable(read.error);
+    }
+}
+
+// With the secret store, an empty password field stands for the stored
+// password: the Test reads it there, or says why it cannot.
+TEST_F(NetworkFormTest, TestReadsTheStoredPasswordForAnEmptyField)
+{
+    ScriptedServer pop3({"+OK\r\n", popAnswer});
+    FakeSecretStore store;
+    store.entries.insert(QStringLiteral("pop3:alice@127.0.0.1:%1").arg(pop3.port()), QStringLiteral("stored"));
+    CfgConnectSheet page(time);
+    page.setSecretStore(&store);
+    page.show();
+    page.cfgUserEdit->setText(QStringLiteral("alice"));
+    page.cfgHostEdit->setText(QStringLiteral("127.0.0.1"));
+    page.cfgPortEdit->setValue(pop3.port());
+    page.cfgPOP3TestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    EXPECT_EQ(page.testResultBox()->text(), QStringLiteral("Logged in: the mailbox holds 4 messages."));
+    EXPECT_TRUE(pop3.received().contains("PASS stored\r\n"));
+
+    store.entries.clear();
+    page.testResultBox()->close();
+    QCoreApplication::processEvents();
+    page.cfgPOP3TestButton->click();
+    ASSERT_TRUE(waitUntil([&] { return page.testResultBox() != nullptr; }, 10000));
+    EXPECT_EQ(page.testResultBox()->text(),
+        QStringLiteral("The password for alice@127.0.0.1 could not be read from the secret store: "
+                       "the store holds no entry for it"));
+    EXPECT_EQ(pop3.connections(), 1);
+}
+
 } // namespace
 
 namespace {
@@ -565,3 +633,79 @@ TEST_F(NetworkFormTest, TestOffersToTrustAServersOwnCertificate)
 }
 
 } // namespace
+
+// A mailbox check whose password sits in a secret store that never answers:
+// the check waits beside the schedule, with no connection, while the next
+// event fires at its second.
+TEST_F(NetworkFormTest, APendingPasswordReadHoldsBackNoOtherEvent)
+{
+    EvTable table;
+    for (const auto& [name, type, at] : {std::tuple{"Box", EventType::CheckMailbox, QTime(9, 0, 5)},
+             std::tuple{"One", EventType::Notification, QTime(9, 0, 6)}}) {
+        table.append();
+        table.setString(EvField::EvName, QString::fromLatin1(name));
+        table.setDate(EvField::EvDate, kDay);
+        table.setTime(EvField::EvTime, at);
+        table.setInteger(EvField::EvType, int(type));
+        table.post();
+    }
+    ASSERT_TRUE(EventStore(table, folder.path()).SaveEvents());
+    FakeSecretStore store;
+    store.holdAnswers = true;
+    KvxServices withStore = services();
+    withStore.secrets = &store;
+    TkvxForm form(withStore);
+    TkvxNotifForm notif(form);
+    ScriptedServer pop3({"+OK\r\n", popAnswer});
+    pointAt(form, pop3);
+    form.Pas.clear();
+
+    goOff(form, QTime(9, 0, 5));
+    EXPECT_TRUE(form.CheckingMail);
+    EXPECT_EQ(store.calls, QStringList{QStringLiteral("read pop3:alice@127.0.0.1:%1").arg(pop3.port())});
+    goOff(form, QTime(9, 0, 6));
+    EXPECT_EQ(lines(notif), QStringList{QStringLiteral("One - 09:00:06")});
+    EXPECT_TRUE(form.CheckingMail) << "still waiting for the store";
+    EXPECT_EQ(pop3.connections(), 0);
+}
+
+// The password in a real GNOME Keyring: a keyring without the entry fails
+// the check with its line and no connection; with the entry the check logs
+// in; once the store has gone the next check fails with its line again.
+TEST_F(NetworkFormTest, ChecksReadThePasswordFromTheKeyringAndSayWhenTheyCannot)
+{
+    KeyringBus keyring;
+    ASSERT_TRUE(keyring.isValid()) << qPrintable(keyring.error());
+    writeMailboxChecks(folder.path(), {{QStringLiteral("Box"), QTime(9, 0, 5)}, {QStringLiteral("Box2"), QTime(9, 0, 10)},
+                                          {QStringLiteral("Box3"), QTime(9, 0, 15)}});
+    QtKeychainSecretStore store;
+    KvxServices withStore = services();
+    withStore.secrets = &store;
+    TkvxForm form(withStore);
+    TkvxNotifForm notif(form);
+    ScriptedServer pop3({"+OK\r\n", popAnswer});
+    pointAt(form, pop3);
+    form.Pas.clear();
+    const QString line = QStringLiteral(" Failed: The password for alice@127.0.0.1 could not be read from the secret store: ");
+
+    goOff(form, QTime(9, 0, 5));
+    ASSERT_TRUE(idle(form));
+    EXPECT_EQ(lines(notif), QStringList{QStringLiteral("Box - 09:00:05") + line + QStringLiteral("the store holds no entry for it")});
+
+    const auto written = answerOf([&](QObject* c, SecretStore::Done d) {
+        store.write(MailPasswords::entry(MailPasswords::Which::Pop3, form), QStringLiteral("alicepw"), c, d);
+    });
+    ASSERT_TRUE(written.ok) << qPrintable(written.error);
+    goOff(form, QTime(9, 0, 10));
+    ASSERT_TRUE(idle(form));
+    ASSERT_EQ(lines(notif).size(), 2);
+    EXPECT_TRUE(lines(notif).at(1).endsWith(QStringLiteral(" New messages:4"))) << qPrintable(lines(notif).at(1));
+    EXPECT_TRUE(pop3.received().contains("PASS alicepw\r\n"));
+
+    ASSERT_TRUE(keyring.bus().stopKeyring());
+    goOff(form, QTime(9, 0, 15));
+    ASSERT_TRUE(idle(form));
+    ASSERT_EQ(lines(notif).size(), 3);
+    EXPECT_EQ(lines(notif).at(2), QStringLiteral("Box3 - 09:00:15") + line + QStringLiteral("no secret store answers"));
+    EXPECT_EQ(pop3.connections(), 1);
+}

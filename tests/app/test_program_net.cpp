@@ -3,9 +3,13 @@
 // mailbox check, a mail message and a time synchronisation fall due a few
 // seconds after the start.
 #include "platform/FileHive.h"
+#include "platform/QtKeychainSecretStore.h"
+#include "platform/Registry.h"
+#include "settings/MailPasswords.h"
 #include "settings/Settings.h"
 #include "settings/SettingsStore.h"
 #include "tests/app/KalvexProcess.h"
+#include "tests/common/KeyringBus.h"
 #include "tests/common/NetServers.h"
 #include "tests/common/PrivateBus.h"
 #include "tests/common/ScriptedServer.h"
@@ -180,6 +184,79 @@ TEST(ProgramNetwork, MailOverTlsWithAuthenticationAgainstRealServers)
     EXPECT_TRUE(delivered.endsWith("\r\n\r\nsent securely\r\n")) << delivered.constData();
     EXPECT_FALSE(err.contains("Failed:")) << err.constData();
     ASSERT_TRUE(KalvexProcess::stop(p));
+}
+
+// The same hive with both passwords in a real GNOME Keyring instead: the
+// program reads them there for the check and the message, and the hive
+// holds no password before or after.
+TEST(ProgramNetwork, MailOverTlsWithPasswordsFromTheKeyring)
+{
+    ensureTestApplication<QCoreApplication>();
+    if (!NetServers::canRun())
+        GTEST_SKIP() << "the real servers need root";
+    KeyringBus keyring;
+    ASSERT_TRUE(keyring.isValid()) << qPrintable(keyring.error());
+    NetServers servers({QStringLiteral("pop3tls"), QStringLiteral("smtptls")});
+    ASSERT_TRUE(servers.isValid()) << qPrintable(servers.error());
+    KalvexProcess kvx;
+    ASSERT_TRUE(kvx.isValid());
+    Settings hive;
+    ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
+        settings.Server = settings.SMTPServer = NetServers::tlsAddress();
+        settings.Port = servers.pop3sPort();
+        settings.Pop3Security = 2;
+        settings.SMTPPort = servers.submissionPort();
+        settings.SmtpSecurity = 1;
+        settings.SmtpAuth = true;
+        settings.SmtpUser = QStringLiteral("alice");
+        settings.User = QStringLiteral("alice");
+        settings.Pas = settings.SmtpPas = QString();
+        settings.ReturnAddress = QStringLiteral("alice@example.test");
+        hive = settings;
+    }));
+    QtKeychainSecretStore store;
+    for (const auto which : {MailPasswords::Which::Pop3, MailPasswords::Which::Smtp}) {
+        const auto written = answerOf([&](QObject* c, SecretStore::Done d) {
+            store.write(MailPasswords::entry(which, hive), QStringLiteral("alicepw"), c, d);
+        });
+        ASSERT_TRUE(written.ok) << qPrintable(written.error);
+    }
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    QJsonObject message = event("Report", 6, start.addSecs(8));
+    message.insert("EvMMAddress", "bob@smtp.test");
+    message.insert("EvMMSubj", "Keyring");
+    message.insert("EvMMBody", "password from the keyring");
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
+        QJsonDocument(QJsonArray{event("Mail check", 3, start.addSecs(7)), message}).toJson()));
+
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
+    env.insert(QStringLiteral("KALVEX_TEST_CA_FILE"), servers.tlsFile(QStringLiteral("ca.crt")));
+    env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring.bus().address());
+    QProcess* p = kvx.start(env);
+    QByteArray err;
+    EXPECT_TRUE(KalvexProcess::waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            return err.contains("Mail check - ") && err.contains(" New messages:3");
+        },
+        30000))
+        << err.constData();
+    const QByteArray delivered = servers.waitForDelivery(1, 30000, QStringLiteral("smtptls"));
+    EXPECT_TRUE(delivered.contains("\r\nSubject: Keyring\r\n")) << delivered.constData();
+    EXPECT_TRUE(delivered.endsWith("\r\n\r\npassword from the keyring\r\n")) << delivered.constData();
+    EXPECT_FALSE(err.contains("Failed:")) << err.constData();
+    ASSERT_TRUE(KalvexProcess::stop(p));
+
+    FileHive file(kvx.hivePath());
+    Registry reg(file);
+    ASSERT_TRUE(reg.openKey(SettingsStore::KeyPath, false));
+    for (const char* name : {"Pas", "SmtpPas"})
+        EXPECT_EQ(reg.readStringData(QString::fromLatin1(name)).value_or("?"), QByteArray()) << name;
+    QFile text(kvx.hivePath());
+    ASSERT_TRUE(text.open(QIODevice::ReadOnly));
+    EXPECT_FALSE(text.readAll().contains("alicepw"));
 }
 
 // SIGTERM while a mailbox check waits on a server that never answers: the

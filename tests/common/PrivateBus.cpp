@@ -88,6 +88,7 @@ PrivateBus::PrivateBus()
 
 PrivateBus::~PrivateBus()
 {
+    stopKeyring();
     // What the bus started on demand is not ours to wait for: it is told
     // to go by its process id.
     for (const QString& name : m_activatable) {
@@ -167,6 +168,52 @@ bool PrivateBus::hasOwner(const QString& busName) const
 {
     QDBusConnectionInterface* bus = connection().interface();
     return bus && bus->isServiceRegistered(busName).value();
+}
+
+bool PrivateBus::startKeyring()
+{
+    const QString secrets = QStringLiteral("org.freedesktop.secrets");
+    const QString home = m_dir.path() + QStringLiteral("/keyring/home");
+    const QString runtime = m_dir.path() + QStringLiteral("/keyring/run");
+    if (!QDir().mkpath(home) || !QDir().mkpath(runtime)
+        || !QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
+        m_error = QStringLiteral("cannot make the keyring's folders");
+        return false;
+    }
+    // --unlock reads the login password from standard input; the daemon
+    // forks, and the process started here leaves once it is up.
+    QProcess launcher;
+    QProcessEnvironment env = environment();
+    env.insert(QStringLiteral("HOME"), home);
+    env.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/.local/share"));
+    env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
+    launcher.setProcessEnvironment(env);
+    launcher.setStandardOutputFile(m_dir.path() + QStringLiteral("/keyring/env"));
+    launcher.setStandardErrorFile(m_dir.path() + QStringLiteral("/keyring/log"));
+    launcher.start(QStringLiteral("gnome-keyring-daemon"),
+        {QStringLiteral("--unlock"), QStringLiteral("--components=secrets")});
+    if (!launcher.waitForStarted(5000)) {
+        m_error = QStringLiteral("gnome-keyring-daemon did not start: ") + launcher.errorString();
+        return false;
+    }
+    launcher.write("test");
+    launcher.closeWriteChannel();
+    launcher.waitForFinished(10000);
+    if (!waitUntil([&] { return hasOwner(secrets); }, 10000)) {
+        m_error = QStringLiteral("no Secret Service on the bus");
+        return false;
+    }
+    m_keyringPid = connection().interface()->servicePid(secrets).value();
+    return m_keyringPid > 0;
+}
+
+bool PrivateBus::stopKeyring()
+{
+    if (m_keyringPid <= 0)
+        return true;
+    ::kill(pid_t(m_keyringPid), SIGTERM);
+    m_keyringPid = 0;
+    return waitUntil([&] { return !hasOwner(QStringLiteral("org.freedesktop.secrets")); }, 10000);
 }
 
 bool PrivateBus::startMockProcess(const QStringList& arguments, const QString& busName)

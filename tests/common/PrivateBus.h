@@ -83,6 +83,13 @@ public:
 
     bool hasOwner(const QString& busName) const;
 
+    // GNOME Keyring as the bus's Secret Service (org.freedesktop.secrets),
+    // with an unlocked default collection kept in a folder of the bus's own;
+    // returns once the name is owned. Stopping it (or the bus going) takes
+    // the secrets with it.
+    bool startKeyring();
+    bool stopKeyring();
+
     // Puts a service into the bus's service folder: the first call to
     // busName starts a mock there with one object at path whose interface
     // has the given methods (name, input signature), each recording its
@@ -107,4 +114,5 @@ private:
     std::unique_ptr<QProcess> m_daemon;
     std::vector<std::unique_ptr<QProcess>> m_mocks;
     QStringList m_activatable;
+    qint64 m_keyringPid = 0;
 };

@@ -37,7 +37,13 @@ protected:
         ensureTestApplication<QApplication>();
     }
 
-    EditingContext context() { return EditingContext { table, settings, eventCount, sound, time, help, files, 16 }; }
+    EditingContext context()
+    {
+        EditingContext made{table, settings, eventCount, sound, time, help, files, 16};
+        made.secrets = secrets;
+        return made;
+    }
+    SecretStore* secrets = nullptr;
 
     // Appends and posts an event; the count follows as LoadEvents would.
     quint64 addEvent(const QString& name, QDate date = QDate(2027, 3, 1), QTime time = QTime(12, 0), int type = 0)

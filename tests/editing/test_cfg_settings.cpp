@@ -8,10 +8,12 @@
 #include "editing/CfgParamSheet.h"
 #include "editing/CfgStickerSheet.h"
 #include "editing/StickerLook.h"
+#include "platform/FakeSecretStore.h"
 #include "platform/TimeOfDayClock.h"
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -210,6 +212,28 @@ TEST_F(SettingsPagesTest, PasswordShowsStarsAndTakesAtMostFiftyCharacters)
     QTest::keyClicks(password, QString(51, QLatin1Char('p')));
     EXPECT_EQ(password->text(), QString(50, QLatin1Char('p')));
     EXPECT_EQ(stored().Pas, QString(50, QLatin1Char('p')));
+}
+
+// One line under the mail settings says where the passwords are kept.
+TEST_F(SettingsPagesTest, TheConnectionPageSaysWhereThePasswordsAreKept)
+{
+    FakeSecretStore store;
+    const struct {
+        SecretStore* secrets;
+        bool available;
+        const char* line;
+    } cases[] = {
+        {nullptr, false, "No secret store answers: passwords are kept scrambled in the settings."},
+        {&store, false, "No secret store answers: passwords are kept scrambled in the settings."},
+        {&store, true, "Passwords are kept in the desktop's secret store."},
+    };
+    for (const auto& c : cases) {
+        secrets = c.secrets;
+        store.available = c.available;
+        openDialog();
+        EXPECT_EQ(control<QLabel>("cfgPasswordPlaceLabel")->text(), QString::fromUtf8(c.line));
+        form.reset();
+    }
 }
 
 TEST_F(SettingsPagesTest, TimeServerListOffersFiveHostsAndKeepsATypedOne)
