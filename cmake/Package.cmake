@@ -16,9 +16,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # Found at run time, not by the linker: xdg-open opens documents and web
-# addresses. The X11 platform plug-in and the sound backend come with the Qt
-# libraries that dpkg-shlibdeps finds; Wayland is only the fall-back.
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils")
+# addresses, and QtKeychain reaches the desktop's secret store through
+# libsecret, which it loads itself. The X11 platform plug-in and the sound
+# backend come with the Qt libraries that dpkg-shlibdeps finds; Wayland is
+# only the fall-back.
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "xdg-utils, libsecret-1-0")
 # Sound goes through PulseAudio (or PipeWire's stand-in for it). Stock GNOME
 # has no notification area without the AppIndicator extension; apt skips
 # that recommendation where GNOME Shell is absent.
