@@ -65,8 +65,6 @@ protected:
     QObject context;
 };
 
-} // namespace
-
 TEST_F(PasswordMove, ASaveMovesBothPasswordsIntoTheRealKeyringAndEmptiesTheHive)
 {
     KeyringBus keyring;
@@ -212,3 +210,5 @@ TEST(MailPasswordEntries, NameTheProtocolUserServerAndPort)
     EXPECT_EQ(smtp.key, QStringLiteral("smtp:alice@example.test@smtp.example:587"));
     EXPECT_EQ(smtp.label, QStringLiteral("Kalvex! SMTP password for alice@example.test@smtp.example:587"));
 }
+
+} // namespace
