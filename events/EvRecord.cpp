@@ -28,7 +28,12 @@ EvRecord::EvRecord()
 
 bool EvRecord::isBlank() const
 {
-    return m_nulls == kAllNull;
+    return m_nulls == kAllNull && m_uid.isEmpty();
+}
+
+void EvRecord::setUid(const QString& uid)
+{
+    m_uid = cutToWidth(uid);
 }
 
 const QString& EvRecord::text(EvField field) const
@@ -271,7 +276,7 @@ QDate EvRecord::dateOfDay(qint32 day)
 bool EvRecord::operator==(const EvRecord& other) const
 {
     return m_nulls == other.m_nulls && m_flags == other.m_flags && m_numbers == other.m_numbers
-        && m_texts == other.m_texts;
+        && m_texts == other.m_texts && m_uid == other.m_uid;
 }
 
 void EvRecord::setNull(EvField field, bool null)
