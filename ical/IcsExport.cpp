@@ -4,24 +4,29 @@
 #include "events/EvValueText.h"
 #include "events/EventType.h"
 #include "ical/IcsKalvexProps.h"
+#include "scheduler/ZonedRecurrence.h"
 
 #include <QUrl>
 
 #include <libical/ical.h>
 
+#include <algorithm>
 #include <climits>
 #include <optional>
 #include <set>
 
 namespace {
 
+// ICAL_NO_RECURRENCE: no step an RRULE can say.
 struct Step {
-    icalrecurrencetype_frequency freq;
-    int interval;
+    icalrecurrencetype_frequency freq = ICAL_NO_RECURRENCE;
+    int interval = 0;
+    explicit operator bool() const { return freq != ICAL_NO_RECURRENCE; }
+    const Step* operator->() const { return this; }
 };
 
 // A step in one unit is an RRULE; one that mixes units, or none, is not.
-std::optional<Step> singleStep(const EvRecord& record)
+Step singleStep(const EvRecord& record)
 {
     const struct {
         EvField field;
@@ -32,13 +37,13 @@ std::optional<Step> singleStep(const EvRecord& record)
         {EvField::EvRecHours, ICAL_HOURLY_RECURRENCE},
         {EvField::EvRecMinutes, ICAL_MINUTELY_RECURRENCE},
     };
-    std::optional<Step> step;
+    Step step;
     for (const auto& unit : units) {
         const qint32 n = record.number(unit.field);
         if (n == 0)
             continue;
         if (n < 0 || n > SHRT_MAX || step)
-            return std::nullopt;
+            return Step();
         step = Step{unit.freq, n};
     }
     return step;
@@ -59,7 +64,7 @@ icaltimetype timeIn(QDate date, QTime time, icaltimezone* zone)
 
 // A date-time property in the zone: TZID names it, except for UTC (a "Z")
 // and for floating local times (no zone).
-icalproperty* withZone(icalproperty* property, icaltimezone* zone, const QByteArray& zoneId)
+icalproperty* withZone(icalproperty* property, const icaltimezone* zone, const QByteArray& zoneId)
 {
     if (zone && zone != icaltimezone_get_utc_timezone())
         icalproperty_add_parameter(property, icalparameter_new_tzid(zoneId.constData()));
@@ -67,11 +72,21 @@ icalproperty* withZone(icalproperty* property, icaltimezone* zone, const QByteAr
 }
 
 // libical escapes line breaks and backslashes in X- values, and leaves
-// their commas alone (it would split a TEXT value at them).
+// their commas alone (it would split a TEXT value at them). It drops
+// carriage returns and other control characters, so a value holding any is
+// written percent-encoded, and says so in a parameter.
 void addKalvexProperty(icalcomponent* event, EvField field, const QString& value)
 {
-    icalproperty* property = icalproperty_new_x(value.toUtf8().constData());
+    const bool plain = std::none_of(value.begin(), value.end(),
+        [](QChar c) { return c.unicode() < 0x20 && c != QLatin1Char('\n') && c != QLatin1Char('\t'); });
+    icalproperty* property
+        = icalproperty_new_x(plain ? value.toUtf8().constData() : QUrl::toPercentEncoding(value).constData());
     icalproperty_set_x_name(property, IcsKalvexProps::propertyName(field).constData());
+    if (!plain) {
+        icalparameter* encoding = icalparameter_new_x(IcsKalvexProps::kPercent);
+        icalparameter_set_xname(encoding, IcsKalvexProps::kEncoding);
+        icalproperty_add_parameter(property, encoding);
+    }
     icalcomponent_add_property(event, property);
 }
 
@@ -137,7 +152,16 @@ IcsExport::Result IcsExport::write(const std::vector<const EvRecord*>& records, 
         icalcomponent_add_property(event, icalproperty_new_dtstamp(dtstamp));
         const QDate date = record.asDate(EvField::EvDate);
         const QTime time = record.asTime(EvField::EvTime);
-        icalcomponent_add_property(event, withZone(icalproperty_new_dtstart(timeIn(date, time, zone)), zone, zoneId));
+        const Step step = record.flag(EvField::EvRec) ? singleStep(record) : Step();
+        // Kalvex! counts a step of hours or minutes in elapsed time, through
+        // a change of the clock; a rule does so only in UTC. Days and months
+        // keep the local time of day, as a rule in the local zone does.
+        const bool elapsed
+            = step && (step->freq == ICAL_HOURLY_RECURRENCE || step->freq == ICAL_MINUTELY_RECURRENCE) && zone;
+        icaltimetype dtstart = timeIn(date, time, zone);
+        if (elapsed)
+            dtstart = icaltime_convert_to_zone(dtstart, icaltimezone_get_utc_timezone());
+        icalcomponent_add_property(event, withZone(icalproperty_new_dtstart(dtstart), elapsed ? icaltimezone_get_utc_timezone() : zone, zoneId));
         icalcomponent_add_property(event, icalproperty_new_summary(name.toUtf8().constData()));
 
         std::set<EvField> said {EvField::EvName, EvField::EvDate};
@@ -150,7 +174,6 @@ IcsExport::Result IcsExport::write(const std::vector<const EvRecord*>& records, 
         if (record.flag(EvField::EvInactive))
             missed << QStringLiteral("it is switched off");
 
-        const std::optional<Step> step = record.flag(EvField::EvRec) ? singleStep(record) : std::nullopt;
         if (step) {
             icalrecurrencetype rule;
             icalrecurrencetype_clear(&rule);
@@ -158,13 +181,21 @@ IcsExport::Result IcsExport::write(const std::vector<const EvRecord*>& records, 
             rule.interval = short(step->interval);
             said.insert({EvField::EvRec, EvField::EvRecMonths, EvField::EvRecDays, EvField::EvRecHours, EvField::EvRecMinutes});
             if (record.flag(EvField::EVRecUseFinDate)) {
-                // Kalvex! places an occurrence anywhere on the end date.
+                // UNTIL falls just before the first occurrence that Kalvex!
+                // does not place, the first after the end date, rather than
+                // at the end of that day: readers that misplace UNTIL by an
+                // hour of summer time still end the series where we do.
                 const QDate end = record.asDate(EvField::EvRecFinDate);
-                icaltimetype until = timeIn(end, QTime(23, 59, 59), zone);
-                if (zone)
-                    until = icaltime_convert_to_zone(until, icaltimezone_get_utc_timezone());
-                rule.until = until;
-                said.insert({EvField::EVRecUseFinDate, EvField::EvRecFinDate});
+                const ZonedRecurrence::Placed next = ZonedRecurrence::nextAfter(ZonedRecurrence::place({date, time}),
+                    RecurrenceStep::of(record.number(EvField::EvRecMonths), record.number(EvField::EvRecDays),
+                        record.number(EvField::EvRecHours), record.number(EvField::EvRecMinutes)),
+                    ZonedRecurrence::instantOf({end.addDays(1), QTime(0, 0)}) - 1);
+                const QDateTime last = next.isValid() ? QDateTime::fromMSecsSinceEpoch(next.utc - 1000)
+                                                      : QDateTime(end, QTime(23, 59, 59));
+                const QDateTime until = zone ? last.toUTC() : last.toLocalTime();
+                rule.until = timeIn(until.date(), until.time(), zone ? icaltimezone_get_utc_timezone() : nullptr);
+                // The end date itself travels as X-KALVEX-EVRECFINDATE.
+                said.insert(EvField::EVRecUseFinDate);
             }
             icalcomponent_add_property(event, icalproperty_new_rrule(rule));
             if (step->freq == ICAL_MONTHLY_RECURRENCE && date.day() > 28)

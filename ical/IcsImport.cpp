@@ -145,6 +145,17 @@ QString unescaped(const QString& text)
     return out;
 }
 
+bool percentEncoded(icalproperty* property)
+{
+    for (icalparameter* p = icalproperty_get_first_parameter(property, ICAL_X_PARAMETER); p;
+         p = icalproperty_get_next_parameter(property, ICAL_X_PARAMETER)) {
+        if (qstricmp(icalparameter_get_xname(p), IcsKalvexProps::kEncoding) == 0
+            && qstricmp(icalparameter_get_xvalue(p), IcsKalvexProps::kPercent) == 0)
+            return true;
+    }
+    return false;
+}
+
 class Reader {
 public:
     explicit Reader(IcsImport::Result& result)
@@ -165,9 +176,10 @@ private:
 
 void Reader::calendar(icalcomponent* calendar)
 {
-    for (icalcomponent_kind kind : {ICAL_VEVENT_COMPONENT, ICAL_VTODO_COMPONENT}) {
-        for (icalcomponent* c = icalcomponent_get_first_component(calendar, kind); c;
-             c = icalcomponent_get_next_component(calendar, kind))
+    // In the order of the file.
+    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_ANY_COMPONENT); c;
+         c = icalcomponent_get_next_component(calendar, ICAL_ANY_COMPONENT)) {
+        if (icalcomponent_isa(c) == ICAL_VEVENT_COMPONENT || icalcomponent_isa(c) == ICAL_VTODO_COMPONENT)
             item(c, calendar);
     }
 }
@@ -269,7 +281,10 @@ void Reader::item(icalcomponent* item, icalcomponent* calendar)
             notes << QStringLiteral("%1 is not known and left out").arg(QString::fromLatin1(xname));
             continue;
         }
-        const std::optional<QJsonValue> value = jsonValue(*field, unescaped(propertyText(p, &notUtf8)));
+        QString text = unescaped(propertyText(p, &notUtf8));
+        if (percentEncoded(p))
+            text = QUrl::fromPercentEncoding(text.toLatin1());
+        const std::optional<QJsonValue> value = jsonValue(*field, text);
         if (!value) {
             warn(name, QStringLiteral("skipped: %1 has a bad value").arg(QString::fromLatin1(xname)));
             return;

@@ -11,5 +11,9 @@
 class IcsKalvexProps {
 public:
     static inline const char kPrefix[] = "X-KALVEX-";
+    // A value with control characters that iCalendar text cannot keep is
+    // percent-encoded, with the parameter X-KALVEX-ENCODING=PERCENT.
+    static inline const char kEncoding[] = "X-KALVEX-ENCODING";
+    static inline const char kPercent[] = "PERCENT";
     static QByteArray propertyName(EvField field);
 };
