@@ -330,7 +330,6 @@ IcsImport::Result IcsImport::read(const QByteArray& bytes)
         return result;
     }
     icalerror_set_errors_are_fatal(0);
-    icaltimezone_set_tzid_prefix("");
     // Only the bytes before a NUL reach the parser, as with any C string.
     icalcomponent* root = icalparser_parse_string(bytes.constData());
     if (!root) {

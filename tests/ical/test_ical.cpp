@@ -59,6 +59,17 @@ QList<QByteArray> calendar(const QList<QByteArray>& body)
         + QList<QByteArray>{"END:VCALENDAR"};
 }
 
+// Every field reads the same (a null field reads as its zero value).
+void expectSameFields(const EvRecord& is, const EvRecord& was)
+{
+    for (EvField field : EvFieldCatalog::all()) {
+        SCOPED_TRACE(qPrintable(EvFieldCatalog::name(field)));
+        EXPECT_EQ(is.text(field), was.text(field));
+        EXPECT_EQ(is.number(field), was.number(field));
+        EXPECT_EQ(is.flag(field), was.flag(field));
+    }
+}
+
 class Ical : public ::testing::Test {
 protected:
     TimeZoneGuard zone {"Europe/Berlin"};
@@ -110,15 +121,8 @@ TEST_F(Ical, RoundTripKeepsEveryField)
     const QStringList uids = EvUids::of(rows);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(qPrintable(events[i].text(EvField::EvName)));
-        const EvRecord& was = withUid[i];
-        const EvRecord& is = back.records[i];
-        for (EvField field : EvFieldCatalog::all()) {
-            SCOPED_TRACE(qPrintable(EvFieldCatalog::name(field)));
-            EXPECT_EQ(is.text(field), was.text(field));
-            EXPECT_EQ(is.number(field), was.number(field));
-            EXPECT_EQ(is.flag(field), was.flag(field));
-        }
-        EXPECT_EQ(is.uid(), uids.at(qsizetype(i)));
+        expectSameFields(back.records[i], withUid[i]);
+        EXPECT_EQ(back.records[i].uid(), uids.at(qsizetype(i)));
     }
     EXPECT_EQ(back.records[3].uid(), QStringLiteral("given-uid-1@example.org"));
 }
@@ -360,6 +364,77 @@ TEST_F(Ical, OtherLibraryExpandsTheOccurrencesKalvexFires)
         EXPECT_TRUE(onlyMine.empty() && onlyTheirs.empty())
             << "Kalvex! only: " << ::testing::PrintToString(onlyMine) << "; theirs only: " << ::testing::PrintToString(onlyTheirs);
         EXPECT_EQ(mine.size(), ours.size());
+    }
+}
+
+// khal, a calendar program, imports an export into a calendar of its own
+// and lists each event at the local times Kalvex! fires it; the files khal
+// writes for them read back as the same events.
+TEST_F(Ical, KhalListsTheExportAndWritesFilesThatReadBack)
+{
+    const std::vector<EvRecord> events = records(R"([
+      {"EvName": "Stand-up", "EvDate": "2027-03-26", "EvTime": "09:00:00", "EvType": 0, "EvRec": true,
+       "EvRecDays": 1, "EVRecUseFinDate": true, "EvRecFinDate": "2027-03-30"},
+      {"EvName": "Every 5 hours", "EvDate": "2027-03-27", "EvTime": "20:00:00", "EvType": 0, "EvRec": true,
+       "EvRecHours": 5, "EVRecUseFinDate": true, "EvRecFinDate": "2027-03-28"},
+      {"EvName": "Rent", "EvDate": "2027-03-15", "EvTime": "10:00:00", "EvType": 0, "EvRec": true,
+       "EvRecMonths": 1, "EVRecUseFinDate": true, "EvRecFinDate": "2027-06-30"},
+      {"EvName": "Backup", "EvDate": "2027-04-01", "EvTime": "12:00:00", "EvType": 1, "EvPath": "/usr/bin/rsync",
+       "EvParam": "-a ~/Documents /media/backup"}
+    ])");
+    QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("kalvex.ics"));
+    const QString calendarDir = dir.filePath(QStringLiteral("calendar"));
+    const QString config = dir.filePath(QStringLiteral("khal.conf"));
+    ASSERT_TRUE(QDir().mkpath(calendarDir));
+    const auto write = [](const QString& path, const QByteArray& bytes) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+    };
+    ASSERT_TRUE(write(file, exported(events).text));
+    ASSERT_TRUE(write(config, "[calendars]\n[[mine]]\npath = " + calendarDir.toUtf8() + "\ntype = calendar\n"
+                                  "[locale]\ntimeformat = %H:%M\ndateformat = %Y-%m-%d\nlongdateformat = %Y-%m-%d\n"
+                                  "datetimeformat = %Y-%m-%d %H:%M\nlongdatetimeformat = %Y-%m-%d %H:%M\n"
+                                  "local_timezone = Europe/Berlin\ndefault_timezone = Europe/Berlin\n"));
+    const auto khal = [&](const QStringList& args) {
+        QProcess process;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_DATA_HOME"), dir.filePath(QStringLiteral("data")));
+        env.insert(QStringLiteral("TZ"), QStringLiteral("Europe/Berlin"));
+        process.setProcessEnvironment(env);
+        process.start(QStringLiteral("khal"), QStringList{QStringLiteral("-c"), config} + args);
+        EXPECT_TRUE(process.waitForFinished(120000));
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().constData();
+        return QString::fromUtf8(process.readAllStandardOutput());
+    };
+    khal({"import", "--batch", file});
+    QStringList listed = khal({"list", "--day-format", "", "--format", "{start} {title}", "2027-03-01", "2027-07-31"})
+                             .split('\n', Qt::SkipEmptyParts);
+    listed.sort();
+
+    QStringList fired;
+    const qint64 end = QDateTime(QDate(2027, 8, 1), QTime(0, 0), Qt::UTC).toMSecsSinceEpoch();
+    for (const EvRecord& event : events) {
+        for (qint64 utc : firings(event, end))
+            fired << QDateTime::fromSecsSinceEpoch(utc).toString(QStringLiteral("yyyy-MM-dd HH:mm ")) + event.text(EvField::EvName);
+    }
+    fired.sort();
+    EXPECT_EQ(listed, fired);
+
+    // khal keeps each event in a file of its own, named by its UID.
+    std::vector<const EvRecord*> rows;
+    for (const EvRecord& record : events)
+        rows.push_back(&record);
+    const QStringList uids = EvUids::of(rows);
+    for (size_t i = 0; i < events.size(); ++i) {
+        SCOPED_TRACE(qPrintable(events[i].text(EvField::EvName)));
+        QFile stored(QDir(calendarDir).filePath(uids.at(qsizetype(i)) + QStringLiteral(".ics")));
+        ASSERT_TRUE(stored.open(QIODevice::ReadOnly));
+        const IcsImport::Result back = IcsImport::read(stored.readAll());
+        ASSERT_TRUE(back.ok) << qPrintable(back.error);
+        ASSERT_EQ(back.records.size(), 1u);
+        expectSameFields(back.records[0], events[i]);
+        EXPECT_EQ(back.records[0].uid(), uids.at(qsizetype(i)));
     }
 }
 
