@@ -67,6 +67,20 @@ qulonglong KvxBusService::AddEvent(const QString& json)
     return done ? id : 0;
 }
 
+QList<qulonglong> KvxBusService::AddEvents(const QString& json)
+{
+    QList<qulonglong> ids;
+    change(
+        [&](EvTable& table, QString* error) {
+            const std::optional<std::vector<quint64>> added = EventEdits::addAll(table, json.toUtf8(), error);
+            if (added)
+                ids = QList<qulonglong>(added->begin(), added->end());
+            return added.has_value();
+        },
+        kInvalid);
+    return ids;
+}
+
 void KvxBusService::UpdateEvent(qulonglong id, const QString& json)
 {
     const bool known = m_host.eventTable().positionOf(id) >= 0;

@@ -53,6 +53,9 @@ public slots:
     void ShowProperties();
     QString ListEvents();
     qulonglong AddEvent(const QString& json);
+    // A JSON array of events, all or none; events whose EvUID the table
+    // has already are left out. The identities of the events added.
+    QList<qulonglong> AddEvents(const QString& json);
     void UpdateEvent(qulonglong id, const QString& json);
     void RemoveEvent(qulonglong id);
     void SetEnabled(bool enabled);

@@ -10,6 +10,11 @@
 
 namespace {
 
+// The optional 25th column: the iCalendar UID of an event. Written only
+// when some event has one, so files without UIDs keep their old layout.
+const char kUidColumn[] = "EvUID";
+constexpr quint32 kUidNull = 1u << EvFieldCatalog::kFieldCount;
+
 template <typename T>
 void put(QByteArray& out, T value)
 {
@@ -18,18 +23,23 @@ void put(QByteArray& out, T value)
     out.append(bytes, qsizetype(sizeof(T)));
 }
 
-void encodeHeader(QByteArray& out)
+void putColumn(QByteArray& out, const QByteArray& name, EvFieldType type, int width)
+{
+    put<quint8>(out, quint8(name.size()));
+    out.append(name);
+    put<quint8>(out, quint8(type));
+    put<quint16>(out, quint16(width));
+}
+
+void encodeHeader(QByteArray& out, bool withUid)
 {
     out.append(EvFileCodec::kMagic, 4);
     put<quint16>(out, EvFileCodec::kVersion);
-    put<quint16>(out, EvFieldCatalog::kFieldCount);
-    for (EvField field : EvFieldCatalog::all()) {
-        const QByteArray name = EvFieldCatalog::name(field).toLatin1();
-        put<quint8>(out, quint8(name.size()));
-        out.append(name);
-        put<quint8>(out, quint8(EvFieldCatalog::type(field)));
-        put<quint16>(out, quint16(EvFieldCatalog::width(field)));
-    }
+    put<quint16>(out, EvFieldCatalog::kFieldCount + (withUid ? 1 : 0));
+    for (EvField field : EvFieldCatalog::all())
+        putColumn(out, EvFieldCatalog::name(field).toLatin1(), EvFieldCatalog::type(field), EvFieldCatalog::width(field));
+    if (withUid)
+        putColumn(out, kUidColumn, EvFieldType::Text, EvFieldCatalog::kTextWidth);
 }
 
 // A text as its UTF-8 byte count and bytes, encoded straight into the
@@ -44,10 +54,10 @@ void putText(QByteArray& out, QStringEncoder& utf8, const QString& text)
     out.truncate(end - out.constData());
 }
 
-void encodeRow(QByteArray& out, QStringEncoder& utf8, const EvRecord& record)
+void encodeRow(QByteArray& out, QStringEncoder& utf8, const EvRecord& record, bool withUid)
 {
     const quint32 nulls = record.nullMask();
-    put<quint32>(out, nulls);
+    put<quint32>(out, withUid && record.uid().isEmpty() ? nulls | kUidNull : nulls);
     for (EvField field : EvFieldCatalog::all()) {
         if (nulls & (1u << EvFieldCatalog::indexOf(field)))
             continue;
@@ -67,6 +77,8 @@ void encodeRow(QByteArray& out, QStringEncoder& utf8, const EvRecord& record)
             break;
         }
     }
+    if (withUid && !record.uid().isEmpty())
+        putText(out, utf8, record.uid());
 }
 
 // Decoding state: the reader, a UTF-8 decoder reused for every text, and
@@ -97,8 +109,11 @@ private:
     bool row(EvRecord& record);
     bool value(EvField field, EvRecord& record);
     bool text(EvField field, EvRecord& record);
+    bool uidColumn();
+    bool uid(EvRecord& record);
 
     EvByteReader m_in;
+    bool m_withUid = false;
     QStringDecoder m_utf8;
     QString m_error;
 };
@@ -114,12 +129,45 @@ bool Decoder::header()
         return fail(QStringLiteral("truncated header"));
     if (version != EvFileCodec::kVersion)
         return fail(QStringLiteral("unsupported format version %1").arg(version));
-    if (columns != EvFieldCatalog::kFieldCount)
+    if (columns != EvFieldCatalog::kFieldCount && columns != EvFieldCatalog::kFieldCount + 1)
         return fail(QStringLiteral("%1 columns instead of %2").arg(columns).arg(EvFieldCatalog::kFieldCount));
     for (EvField field : EvFieldCatalog::all()) {
         if (!column(field))
             return false;
     }
+    m_withUid = columns > EvFieldCatalog::kFieldCount;
+    return !m_withUid || uidColumn();
+}
+
+bool Decoder::uidColumn()
+{
+    quint8 length = 0;
+    QByteArrayView name;
+    quint8 type = 0;
+    quint16 width = 0;
+    if (!m_in.readU8(length) || !m_in.readBytes(length, name) || !m_in.readU8(type) || !m_in.readU16(width))
+        return fail(QStringLiteral("truncated header"));
+    if (QString::fromLatin1(name).compare(QLatin1String(kUidColumn), Qt::CaseInsensitive) != 0)
+        return fail(QStringLiteral("column %1 is not %2").arg(EvFieldCatalog::kFieldCount + 1).arg(QLatin1String(kUidColumn)));
+    if (type != quint8(EvFieldType::Text) || width != EvFieldCatalog::kTextWidth)
+        return fail(QStringLiteral("column %1 has the wrong type").arg(QLatin1String(kUidColumn)));
+    return true;
+}
+
+bool Decoder::uid(EvRecord& record)
+{
+    quint32 length = 0;
+    QByteArrayView utf8;
+    if (!m_in.readU32(length) || !m_in.readBytes(length, utf8))
+        return fail(QStringLiteral("truncated %1").arg(QLatin1String(kUidColumn)));
+    if (length > EvFileCodec::kMaxTextBytes)
+        return fail(QStringLiteral("%1 is longer than its width").arg(QLatin1String(kUidColumn)));
+    const QString value = m_utf8.decode(utf8);
+    if (m_utf8.hasError())
+        return fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(kUidColumn)));
+    if (value.size() > EvFieldCatalog::kTextWidth)
+        return fail(QStringLiteral("%1 is longer than its width").arg(QLatin1String(kUidColumn)));
+    record.setUid(value);
     return true;
 }
 
@@ -165,13 +213,13 @@ bool Decoder::row(EvRecord& record)
     quint32 nulls = 0;
     if (!m_in.readU32(nulls))
         return fail(QStringLiteral("truncated row"));
-    if (nulls & ~EvFieldCatalog::kAllNull)
+    if (nulls & ~(m_withUid ? EvFieldCatalog::kAllNull | kUidNull : EvFieldCatalog::kAllNull))
         return fail(QStringLiteral("bad null mask"));
     for (EvField field : EvFieldCatalog::all()) {
         if (!(nulls & (1u << EvFieldCatalog::indexOf(field))) && !value(field, record))
             return false;
     }
-    return true;
+    return !m_withUid || (nulls & kUidNull) || uid(record);
 }
 
 bool Decoder::value(EvField field, EvRecord& record)
@@ -234,11 +282,13 @@ QByteArray EvFileCodec::encode(const std::vector<const EvRecord*>& records)
 {
     QByteArray out;
     out.reserve(qsizetype(512 + records.size() * 96));
-    encodeHeader(out);
+    const bool withUid
+        = std::any_of(records.begin(), records.end(), [](const EvRecord* r) { return !r->uid().isEmpty(); });
+    encodeHeader(out, withUid);
     put<quint32>(out, quint32(records.size()));
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);
     for (const EvRecord* record : records)
-        encodeRow(out, utf8, *record);
+        encodeRow(out, utf8, *record, withUid);
     return out;
 }
 

@@ -10,6 +10,10 @@
 
 namespace {
 
+// Shown only for events that have one, so the JSON of other events stays
+// as it was.
+const QString kUid = QStringLiteral("EvUID");
+
 void appendJsonString(QByteArray& out, const QString& text)
 {
     out.append('"');
@@ -107,6 +111,14 @@ bool EvJson::applyFields(const QJsonObject& object, EvRecord& record, QString* e
 {
     quint32 seen = 0;
     for (auto it = object.begin(); it != object.end(); ++it) {
+        if (it.key().compare(kUid, Qt::CaseInsensitive) == 0) {
+            if (!(it.value().isNull() || (it.value().isString() && it.value().toString().size() <= EvFieldCatalog::kTextWidth))) {
+                *error = QStringLiteral("%1 must be a string of at most 256 characters or null").arg(kUid);
+                return false;
+            }
+            record.setUid(it.value().toString());
+            continue;
+        }
         const auto field = EvFieldCatalog::find(it.key());
         if (!field) {
             *error = QStringLiteral("unknown field \"%1\"").arg(it.key());
@@ -149,6 +161,10 @@ QByteArray EvJson::record(const EvRecord& record, size_t index, quint64 id)
         out.append(EvFieldCatalog::name(field).toLatin1());
         out.append("\": ");
         appendValue(out, record, field);
+    }
+    if (!record.uid().isEmpty()) {
+        out.append(",\n    \"").append(kUid.toLatin1()).append("\": ");
+        appendJsonString(out, record.uid());
     }
     out.append("\n  }");
     return out;

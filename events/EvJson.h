@@ -11,7 +11,8 @@
 // The JSON form of an event file: an array with one object per record, every
 // field under its stored name, null where the field is null. Dates read
 // "YYYY-MM-DD", times of day "HH:MM:SS" or "HH:MM:SS.mmm", flags and
-// integers are JSON values.
+// integers are JSON values. "EvUID", the iCalendar UID, appears only on
+// events that have one.
 class EvJson {
 public:
     static QByteArray write(const std::vector<EvRecord>& records);

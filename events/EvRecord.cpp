@@ -26,7 +26,12 @@ EvRecord::EvRecord()
 
 bool EvRecord::isBlank() const
 {
-    return m_nulls == EvFieldCatalog::kAllNull;
+    return m_nulls == EvFieldCatalog::kAllNull && m_uid.isEmpty();
+}
+
+void EvRecord::setUid(const QString& uid)
+{
+    m_uid = cutToWidth(uid);
 }
 
 const QString& EvRecord::text(EvField field) const
@@ -269,7 +274,7 @@ QDate EvRecord::dateOfDay(qint32 day)
 bool EvRecord::operator==(const EvRecord& other) const
 {
     return m_nulls == other.m_nulls && m_flags == other.m_flags && m_numbers == other.m_numbers
-        && m_texts == other.m_texts;
+        && m_texts == other.m_texts && m_uid == other.m_uid;
 }
 
 void EvRecord::setNull(EvField field, bool null)

@@ -77,6 +77,13 @@ public:
     static qint32 dayNumber(QDate date);
     static QDate dateOfDay(qint32 day);
 
+    // The iCalendar UID the event came with or was exported under; empty
+    // for most events. Not one of the 24 fields: the windows never show it,
+    // and it is stored only in files of events that have one.
+    const QString& uid() const { return m_uid; }
+    // Cut to the text width, like a text field.
+    void setUid(const QString& uid);
+
     bool operator==(const EvRecord& other) const; // compares values, not identities
 
 private:
@@ -92,4 +99,5 @@ private:
     std::array<qint32, EvFieldCatalog::kNumberSlots> m_numbers {};
     quint32 m_nulls;
     quint8 m_flags = 0;
+    QString m_uid;
 };

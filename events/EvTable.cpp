@@ -414,6 +414,14 @@ bool EvTable::setString(EvField field, const QString& value)
     return writeField([&](EvRecord& r) { return r.setString(field, value); });
 }
 
+bool EvTable::setUid(const QString& uid)
+{
+    return writeField([&](EvRecord& r) {
+        r.setUid(uid);
+        return true;
+    });
+}
+
 bool EvTable::setInteger(EvField field, qint64 value)
 {
     return writeField([&](EvRecord& r) { return r.setInteger(field, value); });

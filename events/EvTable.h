@@ -139,6 +139,7 @@ public:
     bool setTime(EvField field, QTime value);
     bool setDateTime(EvField field, const QDateTime& value);
     bool clear(EvField field);
+    bool setUid(const QString& uid);
     bool setString(const QString& name, const QString& value);
     bool setInteger(const QString& name, qint64 value);
     bool setBool(const QString& name, bool value);

@@ -2,7 +2,11 @@
 
 #include "events/EvJson.h"
 #include "events/EvTable.h"
+#include "events/EvUids.h"
 #include "events/EventType.h"
+
+#include <QJsonArray>
+#include <QSet>
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -141,8 +145,61 @@ bool EventEdits::remove(EvTable& table, quint64 id, QString* error)
     return true;
 }
 
+std::optional<std::vector<quint64>> EventEdits::addAll(EvTable& table, const QByteArray& json, QString* error)
+{
+    if (json.size() > kMaxEventsJson) {
+        *error = QStringLiteral("the events take more than %1 bytes of JSON").arg(kMaxEventsJson);
+        return std::nullopt;
+    }
+    QJsonParseError parseError;
+    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        return std::nullopt;
+    }
+    if (!document.isArray()) {
+        *error = QStringLiteral("expected a JSON array of events");
+        return std::nullopt;
+    }
+    const QStringList present = EvUids::of(table.recordsInStoredOrder());
+    QSet<QString> known(present.begin(), present.end());
+    std::vector<EvRecord> records;
+    const QJsonArray array = document.array();
+    for (qsizetype i = 0; i < array.size(); ++i) {
+        EvRecord record;
+        QString why;
+        if (!array.at(i).isObject())
+            why = QStringLiteral("not a JSON object");
+        else if (array.at(i).toObject().contains(kId))
+            why = QStringLiteral("a new event has no id: the program gives it one");
+        else if (EvJson::applyFields(array.at(i).toObject(), record, &why))
+            why = problemWith(record);
+        if (!why.isEmpty()) {
+            *error = QStringLiteral("event %1: %2").arg(i + 1).arg(why);
+            return std::nullopt;
+        }
+        if (!record.uid().isEmpty()) {
+            if (known.contains(record.uid()))
+                continue;
+            known.insert(record.uid());
+        }
+        records.push_back(std::move(record));
+    }
+    KeepCursor keep(table);
+    std::vector<quint64> ids;
+    ids.reserve(records.size());
+    for (const EvRecord& record : records) {
+        table.append();
+        ids.push_back(table.currentId());
+        storeInto(table, record);
+        table.post();
+    }
+    return ids;
+}
+
 void EventEdits::storeInto(EvTable& table, const EvRecord& record)
 {
+    table.setUid(record.uid());
     for (EvField field : EvFieldCatalog::all()) {
         if (record.isNull(field)) {
             table.clear(field);

@@ -6,6 +6,7 @@
 #include <QString>
 
 #include <optional>
+#include <vector>
 
 class EvTable;
 
@@ -34,6 +35,15 @@ public:
     // clears one); the others stay. An "id" in the object must be this one.
     static bool update(EvTable& table, quint64 id, const QByteArray& json, QString* error);
     static bool remove(EvTable& table, quint64 id, QString* error);
+
+    // Adds events from a JSON array, all or none: each is checked as add
+    // checks one, and on any error nothing is added. An event whose EvUID
+    // an event of the table (or an earlier one of the array) already has
+    // is left out, so importing a file twice adds its events once. Returns
+    // the identities of the events added.
+    static std::optional<std::vector<quint64>> addAll(EvTable& table, const QByteArray& json, QString* error);
+    // The whole array may take this many bytes of JSON.
+    static constexpr qsizetype kMaxEventsJson = qsizetype(256) << 20;
 
     // The checks add and update make, for a record built elsewhere: empty
     // when the record can be planned, else why not.

@@ -1,6 +1,10 @@
 #include "kvxdat/EventCommands.h"
 
 #include "events/EvFile.h"
+#include "events/EvJson.h"
+#include "ical/IcsExport.h"
+#include "ical/IcsImport.h"
+#include "platform/SafeFile.h"
 #include "events/EvTable.h"
 #include "events/EventEdits.h"
 #include "platform/EventFolder.h"
@@ -11,8 +15,13 @@
 
 #include <QDBusConnection>
 #include <QDBusMessage>
+#include <QDBusArgument>
+#include <QDBusMetaType>
 #include <QDBusVariant>
+#include <QDateTime>
+#include <QFile>
 #include <QFileInfo>
+#include <QTimeZone>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -224,6 +233,97 @@ int EventCommands::setEnabled(bool enabled)
     if (!registry.writeBool(QStringLiteral("Disable"), !enabled) || !registry.closeKey() || !hive.flush())
         return fail(QStringLiteral("cannot write %1: %2").arg(m_files.hive, hive.errorString()));
     return 0;
+}
+
+int EventCommands::exportIcs(const QString& path)
+{
+    QString error;
+    const bool toStdout = path == QLatin1String("-");
+    if (!toStdout && SafeFile::writeTarget(path, &error).isEmpty())
+        return fail(error);
+    std::vector<EvRecord> records;
+    {
+        Target target(m_files);
+        if (target.running()) {
+            QDBusMessage reply;
+            if (!target.call(QStringLiteral("ListEvents"), {}, &reply, &error))
+                return fail(error);
+            // The identities are the running copy's; the file has UIDs.
+            QJsonArray events = QJsonDocument::fromJson(reply.arguments().value(0).toString().toUtf8()).array();
+            for (QJsonValueRef event : events) {
+                QJsonObject object = event.toObject();
+                object.remove(QStringLiteral("id"));
+                event = object;
+            }
+            if (!EvJson::read(QJsonDocument(events).toJson(), records, &error))
+                return fail(error);
+        } else {
+            EvTable table;
+            if (!loadTable(m_files, table, &error))
+                return fail(error);
+            for (const EvRecord* record : table.recordsInStoredOrder())
+                records.push_back(*record);
+        }
+    }
+    std::vector<const EvRecord*> rows;
+    for (const EvRecord& record : records)
+        rows.push_back(&record);
+    const IcsExport::Result ics
+        = IcsExport::write(rows, QTimeZone::systemTimeZoneId(), QDateTime::currentDateTimeUtc());
+    for (const QString& line : ics.partial)
+        std::fprintf(stderr, "kvxdat: other programs will see only part of %s\n", qUtf8Printable(line));
+    if (toStdout)
+        return put(ics.text) ? 0 : fail(QStringLiteral("cannot write to standard output"));
+    if (!SafeFile::write(path, ics.text, &error))
+        return fail(error);
+    return 0;
+}
+
+int EventCommands::importIcs(const QString& path)
+{
+    QByteArray bytes;
+    QString error;
+    if (path == QLatin1String("-")) {
+        QFile in;
+        if (!in.open(stdin, QIODevice::ReadOnly))
+            return fail(QStringLiteral("cannot read standard input"));
+        bytes = in.read(IcsImport::kMaxBytes + 1);
+    } else if (SafeFile::read(path, IcsImport::kMaxBytes, bytes, &error) != SafeFile::ReadStatus::Ok) {
+        return fail(error);
+    }
+    const IcsImport::Result ics = IcsImport::read(bytes);
+    if (!ics.ok)
+        return fail(QStringLiteral("%1: %2").arg(path, ics.error));
+    for (const QString& line : ics.warnings)
+        std::fprintf(stderr, "kvxdat: %s\n", qUtf8Printable(line));
+    const QByteArray json = EvJson::write(ics.records);
+
+    Target target(m_files);
+    std::vector<quint64> ids;
+    if (target.running()) {
+        QDBusMessage reply;
+        if (!target.call(QStringLiteral("AddEvents"), {QString::fromUtf8(json)}, &reply, &error))
+            return fail(error);
+        for (qulonglong id : qdbus_cast<QList<qulonglong>>(reply.arguments().value(0)))
+            ids.push_back(id);
+    } else {
+        EvTable table;
+        if (!loadTable(m_files, table, &error))
+            return fail(error);
+        const std::optional<std::vector<quint64>> added = EventEdits::addAll(table, json, &error);
+        if (!added)
+            return fail(error);
+        if (!added->empty() && !saveTable(m_files, table, &error))
+            return fail(error);
+        ids = *added;
+    }
+    const size_t known = ics.records.size() - ids.size();
+    std::fprintf(stderr, "kvxdat: %zu events added%s\n", ids.size(),
+        known ? qPrintable(QStringLiteral(", %1 imported before").arg(known)) : "");
+    QByteArray out;
+    for (quint64 id : ids)
+        out += QByteArray::number(id) + '\n';
+    return put(out) ? 0 : fail(QStringLiteral("cannot write to standard output"));
 }
 
 QString EventCommands::refuseLiveFile(const QString& path)

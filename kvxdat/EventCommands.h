@@ -26,6 +26,12 @@ public:
     int add(const QByteArray& json);
     int remove(const QString& id);
     int setEnabled(bool enabled);
+    // The events as an iCalendar file ("-": standard output); names on
+    // standard error the events other programs will see only in part.
+    int exportIcs(const QString& path);
+    // Adds the events of an iCalendar file, all or none; those already
+    // imported (by UID) are left out.
+    int importIcs(const QString& path);
 
     // `kvxdat write FILE` is refused while a copy of Kalvex! uses FILE: the
     // copy would write over it. Empty when FILE may be written; else the

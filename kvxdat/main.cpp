@@ -38,6 +38,8 @@ const char kUsage[] = "usage: kvxdat dump FILE     print the events of FILE as a
                       "                  [--notify [--sound FILE] | --url URL | --run PROGRAM ARGS...]\n"
                       "       kvxdat remove ID     remove an event\n"
                       "       kvxdat enable | disable   switch the firing of events on or off\n"
+                      "       kvxdat export --ics FILE  write the events of Kalvex! as an iCalendar file\n"
+                      "       kvxdat import --ics FILE  add the events of an iCalendar file\n"
                       "       kvxdat --help | --version\n";
 
 int usage()
@@ -167,6 +169,10 @@ int eventCommand(const QStringList& args)
         return addEvent(rest);
     if (command == QLatin1String("remove") && rest.size() == 1)
         return eventCommands().remove(rest.at(0));
+    if (command == QLatin1String("export") && rest.size() == 2 && rest.at(0) == QLatin1String("--ics"))
+        return eventCommands().exportIcs(rest.at(1));
+    if (command == QLatin1String("import") && rest.size() == 2 && rest.at(0) == QLatin1String("--ics"))
+        return eventCommands().importIcs(rest.at(1));
     if ((command == QLatin1String("enable") || command == QLatin1String("disable")) && rest.isEmpty())
         return eventCommands().setEnabled(command == QLatin1String("enable"));
     return usage();
@@ -181,7 +187,7 @@ int main(int argc, char* argv[])
     if (args.size() == 2 && args.at(1) == QLatin1String("where"))
         return printEventFolder();
     if (args.size() >= 2
-        && QStringList({"list", "add", "remove", "enable", "disable"}).contains(args.at(1)))
+        && QStringList({"list", "add", "remove", "enable", "disable", "export", "import"}).contains(args.at(1)))
         return eventCommand(args);
     if (args.size() == 2 && args.at(1) == QLatin1String("--help"))
         return answer(kUsage);

@@ -16,6 +16,7 @@ PACKAGES=(
   pulseaudio pulseaudio-utils
   desktop-file-utils appstream
   dpkg-dev file lintian
+  libical-dev python3-icalendar python3-recurring-ical-events khal
 )
 
 missing=()

@@ -111,6 +111,7 @@ TEST_F(ProgramBusTest, MethodsChangeTheTableAndTheFileOrRefuseWithAClearError)
     const QString add = kInterface + QStringLiteral(".AddEvent");
     const QString update = kInterface + QStringLiteral(".UpdateEvent");
     const QString remove = kInterface + QStringLiteral(".RemoveEvent");
+    const QString addAll = kInterface + QStringLiteral(".AddEvents");
     const QString invalid = QStringLiteral("org.kalvex.Kalvex1.Error.InvalidEvent");
     const QString unknown = QStringLiteral("org.kalvex.Kalvex1.Error.UnknownEvent");
     const QString standUp = QStringLiteral(
@@ -145,6 +146,17 @@ TEST_F(ProgramBusTest, MethodsChangeTheTableAndTheFileOrRefuseWithAClearError)
         {remove, {"99"}, unknown, "no event has the id 99", {"Existing", "Daily stand-up"}},
         {remove, {"1"}, {}, "()", {"Daily stand-up"}},
         {remove, {"1"}, unknown, "no event has the id 1", {"Daily stand-up"}},
+        // A file's events: all or none, and an EvUID the table has is left out.
+        {addAll, {quoted(R"([{"EvName": "Imported", "EvDate": "2031-02-01", "EvTime": "08:00:00", "EvType": 0, "EvUID": "u1"},
+                             {"EvName": "Same UID", "EvDate": "2031-02-01", "EvTime": "08:00:00", "EvType": 0, "EvUID": "u1"},
+                             {"EvName": "No UID", "EvDate": "2031-02-02", "EvTime": "08:00:00", "EvType": 0}])")},
+            {}, "([uint64 ", {"Daily stand-up", "Imported", "No UID"}},
+        {addAll, {quoted(R"([{"EvName": "Again", "EvDate": "2031-02-01", "EvTime": "08:00:00", "EvType": 0, "EvUID": "u1"}])")},
+            {}, "[]", {"Daily stand-up", "Imported", "No UID"}},
+        {addAll, {quoted(R"([{"EvName": "Good", "EvDate": "2031-02-01", "EvTime": "08:00:00", "EvType": 0},
+                             {"EvName": "Bad", "EvDate": "2031-02-01", "EvTime": "08:00:00", "EvType": 9}])")},
+            invalid, "event 2: EvType must be one of 0 to 7", {"Daily stand-up", "Imported", "No UID"}},
+        {addAll, {quoted(standUp)}, invalid, "expected a JSON array", {"Daily stand-up", "Imported", "No UID"}},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(qPrintable(step.method + QLatin1Char(' ') + step.args.join(QLatin1Char(' '))));
@@ -161,7 +173,8 @@ TEST_F(ProgramBusTest, MethodsChangeTheTableAndTheFileOrRefuseWithAClearError)
     }
     // An update changes the fields it names and keeps the others.
     const QJsonArray events = KalvexProcess::dumpEvents(kvx.eventFile());
-    ASSERT_EQ(events.size(), 1);
+    ASSERT_EQ(events.size(), 3);
+    EXPECT_EQ(events.at(1).toObject().value("EvUID").toString(), QStringLiteral("u1"));
     const QJsonObject kept = events.at(0).toObject();
     EXPECT_EQ(kept.value("EvRecDays").toInt(), 1);
     EXPECT_EQ(kept.value("EvDate").toString(), QStringLiteral("2031-01-31"));
@@ -272,6 +285,9 @@ TEST_F(ProgramBusTest, ChangesAreRefusedWhileThePropertiesDialogIsOpen)
         {quoted(R"({"EvName": "x", "EvDate": "2031-01-31", "EvTime": "09:00:00", "EvType": 0})")});
     EXPECT_TRUE(add.err.contains(busy) && add.err.contains("the Properties dialog is open")) << qPrintable(add.err);
     EXPECT_TRUE(call(kInterface + ".RemoveEvent", {"1"}).err.contains(busy));
+    EXPECT_TRUE(call(kInterface + ".AddEvents",
+        {quoted(R"([{"EvName": "x", "EvDate": "2031-01-31", "EvTime": "09:00:00", "EvType": 0}])")})
+                    .err.contains(busy));
     EXPECT_TRUE(call(kInterface + ".UpdateEvent", {"1", quoted(R"({"EvName": "y"})")}).err.contains(busy));
     // Reading is no change.
     EXPECT_TRUE(call(kInterface + ".ListEvents").out.contains("Existing"));
@@ -300,6 +316,8 @@ QStringList interfaceMembers(const QByteArray& xml)
             continue;
         else if (element == QLatin1String("property"))
             members.append(QStringLiteral("property %1 %2 %3").arg(name, type, a.value(QStringLiteral("access")).toString()));
+        else if (element == QLatin1String("annotation"))
+            continue; // Qt's type names for its own proxies, not members
         else if (element != QLatin1String("arg"))
             members.append(element + QLatin1Char(' ') + name);
         else if (!members.isEmpty()) {
@@ -345,7 +363,7 @@ protected:
         process.write(input);
         process.closeWriteChannel();
         Reply reply;
-        if (!process.waitForFinished(30000)) {
+        if (!process.waitForFinished(120000)) {
             ADD_FAILURE() << "kvxdat did not finish";
             return reply;
         }
@@ -424,6 +442,94 @@ TEST_F(KvxdatCommandsTest, ListAddRemoveWithAndWithoutARunningCopy)
             EXPECT_TRUE(namesInFile().isEmpty());
         }
     }
+}
+
+// An iCalendar file written by hand, with the marks of other calendars:
+// folded lines, a date without a time, a rule beyond a plain step, an item
+// without a start, and an event of ours (X-KALVEX-) that opens a page.
+const QByteArray kCalendar = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//hand//EN\r\n"
+                             "BEGIN:VEVENT\r\nUID:team-1\r\nDTSTART;VALUE=DATE:20310301\r\nSUMMARY:Team \r\n day\r\nEND:VEVENT\r\n"
+                             "BEGIN:VEVENT\r\nUID:gym-1\r\nDTSTART:20310302T170000Z\r\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH\r\n"
+                             "SUMMARY:Gym\r\nEND:VEVENT\r\n"
+                             "BEGIN:VTODO\r\nUID:todo-1\r\nSUMMARY:Some day\r\nEND:VTODO\r\n"
+                             "BEGIN:VEVENT\r\nUID:news-1\r\nDTSTART:20310303T070000Z\r\nSUMMARY:News\r\n"
+                             "X-KALVEX-EVTYPE:7\r\nX-KALVEX-EVURL:https://example.org/news\r\nEND:VEVENT\r\n"
+                             "END:VCALENDAR\r\n";
+
+// Import adds a file's events once, through the running copy or in the
+// file; a file that is not iCalendar changes nothing; export writes every
+// event and names those other programs see only in part.
+TEST_F(KvxdatCommandsTest, ImportAndExportIcsWithAndWithoutARunningCopy)
+{
+    const QString ics = kvx.programFolder() + QStringLiteral("/in.ics");
+    const QString notIcs = kvx.programFolder() + QStringLiteral("/in.json");
+    const QString out = kvx.programFolder() + QStringLiteral("/out.ics");
+    for (const auto& [path, bytes] : {std::pair{ics, kCalendar}, std::pair{notIcs, QByteArray(R"([{"EvName": "x"}])")}}) {
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
+    }
+    const QByteArray original = [&] {
+        QFile f(kvx.eventFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }();
+    const QStringList imported {"Existing", "Team day", "Gym", "News"};
+    for (const bool running : {true, false}) {
+        SCOPED_TRACE(running ? "with a running copy" : "without a running copy");
+        if (running) {
+            startProgram();
+        } else {
+            ASSERT_TRUE(KalvexProcess::stop(program));
+            program = nullptr;
+            QFile f(kvx.eventFile());
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(original) == original.size());
+        }
+        const Reply first = kvxdat({"import", "--ics", ics});
+        EXPECT_EQ(first.exitCode, 0) << qPrintable(first.err);
+        EXPECT_EQ(first.out, QStringLiteral("2\n3\n4\n"));
+        EXPECT_TRUE(first.err.contains("\"Some day\": skipped: it has no start")) << qPrintable(first.err);
+        EXPECT_TRUE(first.err.contains("\"Gym\": its rule (FREQ=WEEKLY;BYDAY=TU,TH)")) << qPrintable(first.err);
+        EXPECT_EQ(namesInFile(), imported);
+
+        const Reply again = kvxdat({"import", "--ics", ics});
+        EXPECT_EQ(again.exitCode, 0) << qPrintable(again.err);
+        EXPECT_TRUE(again.err.contains("0 events added, 3 imported before")) << qPrintable(again.err);
+        const Reply bad = kvxdat({"import", "--ics", notIcs});
+        EXPECT_EQ(bad.exitCode, 1);
+        EXPECT_TRUE(bad.err.contains("not an iCalendar file")) << qPrintable(bad.err);
+        EXPECT_EQ(namesInFile(), imported);
+
+        const Reply exported = kvxdat({"export", "--ics", out});
+        EXPECT_EQ(exported.exitCode, 0) << qPrintable(exported.err);
+        EXPECT_TRUE(exported.err.contains("part of \"News\": what it does (Open URL)")) << qPrintable(exported.err);
+        QFile written(out);
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray text = written.readAll();
+        for (const char* line : {"SUMMARY:Existing\r\n", "UID:team-1\r\n", "UID:gym-1\r\n", "URL:https://example.org/news\r\n"})
+            EXPECT_TRUE(text.contains(line)) << line;
+        // The export read back adds nothing: every event is there already.
+        const Reply back = kvxdat({"import", "--ics", out});
+        EXPECT_EQ(back.exitCode, 0) << qPrintable(back.err);
+        EXPECT_TRUE(back.err.contains("0 events added, 4 imported before")) << qPrintable(back.err);
+        EXPECT_EQ(namesInFile(), imported);
+    }
+    // A file of 50 MB: read whole, its events added in one write.
+    const QString big = kvx.programFolder() + QStringLiteral("/big.ics");
+    {
+        QFile f(big);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//big//EN\r\n");
+        const QByteArray description(400, 'x');
+        int n = 0;
+        while (f.size() < (qint64(50) << 20))
+            f.write(QStringLiteral("BEGIN:VEVENT\r\nUID:big-%1\r\nDTSTART:20310101T120000Z\r\nSUMMARY:Big %1\r\n").arg(n++).toUtf8()
+                + "DESCRIPTION:" + description + "\r\nEND:VEVENT\r\n");
+        f.write("END:VCALENDAR\r\n");
+    }
+    const Reply large = kvxdat({"import", "--ics", big});
+    EXPECT_EQ(large.exitCode, 0) << qPrintable(large.err);
+    EXPECT_TRUE(large.err.contains(QStringLiteral("kvxdat: %1 events added").arg(large.out.count('\n'))));
+    EXPECT_GT(KalvexProcess::dumpEvents(kvx.eventFile()).size(), 100000);
+    QFile::remove(big);
 }
 
 } // namespace

@@ -106,6 +106,41 @@ TEST(EvFileCodec, WritesTheDocumentedLayout)
     EXPECT_TRUE(expected.startsWith(QByteArray::fromHex("9619E0BD")));
 }
 
+// The UID column comes only with an event that has a UID; the others read
+// as events without one, and a damaged UID is a damaged file.
+TEST(EvFileCodec, UidColumnOnlyWhenAnEventHasOne)
+{
+    std::vector<EvRecord> records(2);
+    records[0].setString(EvField::EvName, "imported");
+    records[0].setUid(QString::fromUtf8("040000008200E000-ü@example.org"));
+    records[1].setString(EvField::EvName, "own");
+    const QByteArray with = EvFileCodec::encode(pointers(records));
+    FileBuilder header;
+    header.magic().u16(1).u16(25);
+    for (EvField field : EvFieldCatalog::all())
+        header.column(field);
+    header.column("EvUID", EvFieldType::Text, 256);
+    EXPECT_TRUE(with.startsWith(header.bytes()));
+    std::vector<EvRecord> back;
+    QString error;
+    ASSERT_TRUE(EvFileCodec::decode(with, back, &error)) << error.toStdString();
+    ASSERT_EQ(back.size(), 2u);
+    EXPECT_TRUE(back[0] == records[0] && back[1] == records[1]);
+    EXPECT_TRUE(back[1].uid().isEmpty());
+
+    // Without a UID, the file is what it always was.
+    records[0].setUid(QString());
+    EXPECT_TRUE(EvFileCodec::encode(pointers(records)).startsWith(FileBuilder().header().bytes()));
+
+    // A UID that is not UTF-8 is a damaged file.
+    QByteArray bad = with;
+    const qsizetype at = bad.indexOf("040000008200E000");
+    ASSERT_GT(at, 0);
+    bad[at] = char(0xFF);
+    EXPECT_FALSE(EvFileCodec::decode(bad, back, &error));
+    EXPECT_TRUE(error.contains("EvUID")) << error.toStdString();
+}
+
 QByteArray smallFile()
 {
     std::vector<EvRecord> records(2);
