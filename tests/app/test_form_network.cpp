@@ -632,8 +632,6 @@ TEST_F(NetworkFormTest, TestOffersToTrustAServersOwnCertificate)
     EXPECT_TRUE(servers.deliveredFiles(QStringLiteral("smtptls")).isEmpty());
 }
 
-} // namespace
-
 // A mailbox check whose password sits in a secret store that never answers:
 // the check waits beside the schedule, with no connection, while the next
 // event fires at its second.
@@ -709,3 +707,5 @@ TEST_F(NetworkFormTest, ChecksReadThePasswordFromTheKeyringAndSayWhenTheyCannot)
     EXPECT_EQ(lines(notif).at(2), QStringLiteral("Box3 - 09:00:15") + line + QStringLiteral("no secret store answers"));
     EXPECT_EQ(pop3.connections(), 1);
 }
+
+} // namespace
