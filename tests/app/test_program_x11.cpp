@@ -182,14 +182,10 @@ void ProgramUnderX::typeWhileAnEventFires()
                             || work.bottom() - dialogFrame->bottom() >= need.height()
                             || dialogFrame->top() - work.top() >= need.height();
     const QRect buttonsRow(dialogFrame->left(), dialogFrame->bottom() - 45, dialogFrame->width(), 46);
-    // Under a window manager the window is still placed by a frame that
-    // lags behind the dialog's by its title bar: not checked there yet.
-    if (!m_wm) {
-        EXPECT_FALSE((roomBeside ? *dialogFrame : buttonsRow).intersects(*notificationsFrame))
+    EXPECT_FALSE((roomBeside ? *dialogFrame : buttonsRow).intersects(*notificationsFrame))
         << "the notification window covers the dialog: " << notificationsFrame->x() << "," << notificationsFrame->y()
         << " " << notificationsFrame->width() << "x" << notificationsFrame->height() << ", the dialog "
         << dialogFrame->x() << "," << dialogFrame->y() << " " << dialogFrame->width() << "x" << dialogFrame->height();
-    }
     EXPECT_TRUE(QRect(QPoint(0, 0), m_screen).contains(*notificationsFrame));
 
     ASSERT_TRUE(act({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral(" two")}));
