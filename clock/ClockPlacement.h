@@ -11,8 +11,13 @@
 class ClockPlacement {
 public:
     static QPoint onScreen(const QRect& window, const QList<QRect>& screens);
+    // Where a window goes to be wholly on one screen: the one that holds its
+    // centre, else the nearest; one larger than the screen keeps its top-left
+    // corner (the title bar) on it.
+    static QPoint whollyOnScreen(const QRect& window, const QList<QRect>& screens);
 
 private:
+    static const QRect* screenOf(const QRect& window, const QList<QRect>& screens);
     static qint64 distanceSquared(const QPoint& point, const QRect& rect);
     static int clampInto(int start, int length, int areaStart, int areaLength);
 };

@@ -523,6 +523,47 @@ TEST_F(ProgramUnderWindowManager, AltF4OnTheClockHidesItAndTheProgramRunsOn)
 // On a 640x480 screen, windows stored far off it are brought back wholly
 // inside the part the task bar leaves, frames included, and the Properties
 // dialog fits with its buttons.
+class SmallScreenUnderWindowManager : public ProgramUnderWindowManager {
+protected:
+    SmallScreenUnderWindowManager() { m_screen = QSize(640, 480); }
+};
+
+TEST_F(SmallScreenUnderWindowManager, EveryWindowFitsIt)
+{
+    ASSERT_TRUE(kvx.writeSettings(
+        [](Settings& s) {
+            s.ClockVisible = true;
+            s.ClockLeft = 5000;
+            s.ClockTop = 5000;
+            s.ShowSticker = true;
+            s.StickerText = QStringLiteral("Buy milk");
+            s.StickerLeft = 5000;
+            s.StickerTop = 5000;
+            s.CalVis = true;
+            s.CalWL = 5000;
+            s.CalWT = 5000;
+        },
+        KalvexProcess::Clock | KalvexProcess::Sticker | KalvexProcess::Calendar));
+    QProcess* program = kvx.start(programEnvironment("2027-03-01 09:00:00"));
+    const QString icon = waitForTrayIcon();
+    ASSERT_FALSE(icon.isEmpty()) << program->readAllStandardError().toStdString();
+    ASSERT_TRUE(chooseFromTrayMenu(icon, QStringLiteral("p")));
+    const QRect work = x.workArea();
+    for (const QString& title : desktopWindowTitles() + QStringList{QStringLiteral("^Properties$")}) {
+        const QString window = waitForWindow(title);
+        ASSERT_FALSE(window.isEmpty()) << qPrintable(title);
+        std::optional<QRect> frame;
+        // The window manager adds the frame once the window maps.
+        const bool inside = KalvexProcess::waitFor([&] {
+            frame = x.frameGeometry(window);
+            return frame && work.contains(*frame);
+        }, 5000);
+        EXPECT_TRUE(inside) << qPrintable(title) << " at " << frame->x() << "," << frame->y() << " " << frame->width()
+                            << "x" << frame->height() << " outside " << work.x() << "," << work.y() << " "
+                            << work.width() << "x" << work.height();
+    }
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
 } // namespace
 
 namespace {

@@ -71,6 +71,24 @@ TEST(ClockPlacementTest, KeepsAVisiblePlaceAndBringsALostWindowOntoTheNearestScr
         EXPECT_EQ(ClockPlacement::onScreen(c.window, screens), c.expected) << c.name;
 }
 
+// Windows that must be wholly visible (the calendar, its frame included)
+// are pulled in also when only their edge is off the screen.
+TEST(ClockPlacementTest, AWindowPartlyOffItsScreenIsPulledWhollyOntoIt)
+{
+    const QList<QRect> screens = {QRect(0, 0, 1920, 1050), QRect(1920, 0, 1280, 1024)};
+    const PlaceCase cases[] = {
+        {"inside", QRect(100, 100, 193, 174), QPoint(100, 100)},
+        {"its bottom under the panel", QRect(100, 950, 193, 174), QPoint(100, 1050 - 174)},
+        {"half off the left edge", QRect(-90, 10, 193, 174), QPoint(0, 10)},
+        {"across two screens, centre on the second", QRect(1900, 10, 193, 174), QPoint(1920, 10)},
+        {"far below the second", QRect(2500, 5000, 193, 174), QPoint(2500, 1024 - 174)},
+        {"larger than its screen", QRect(50, 50, 2000, 1200), QPoint(0, 0)},
+    };
+    for (const PlaceCase& c : cases)
+        EXPECT_EQ(ClockPlacement::whollyOnScreen(c.window, screens), c.expected) << c.name;
+    EXPECT_EQ(ClockPlacement::whollyOnScreen(QRect(-5000, 7000, 98, 18), {}), QPoint(-5000, 7000));
+}
+
 TEST(ClockPlacementTest, WithoutScreensThePlaceIsKept)
 {
     EXPECT_EQ(ClockPlacement::onScreen(QRect(-5000, 7000, 98, 18), {}), QPoint(-5000, 7000));
