@@ -31,6 +31,25 @@ QPoint ClockPlacement::whollyOnScreen(const QRect& window, const QList<QRect>& s
                   clampInto(window.top(), window.height(), screen->top(), screen->height()));
 }
 
+QList<QPoint> ClockPlacement::firstPlaces(const QRect& area, const QList<QSize>& frames, int margin)
+{
+    QList<QPoint> places;
+    int right = area.right() + 1 - margin; // of the column, exclusive
+    int top = area.top() + margin;
+    int columnWidth = 0;
+    for (const QSize& frame : frames) {
+        if (top != area.top() + margin && top + frame.height() > area.bottom() + 1 - margin) {
+            right -= columnWidth + margin;
+            top = area.top() + margin;
+            columnWidth = 0;
+        }
+        places.append(QPoint(std::max(area.left(), right - frame.width()), top));
+        top += frame.height() + margin;
+        columnWidth = std::max(columnWidth, frame.width());
+    }
+    return places;
+}
+
 const QRect* ClockPlacement::screenOf(const QRect& window, const QList<QRect>& screens)
 {
     const QPoint centre = window.center();

@@ -16,6 +16,12 @@ public:
     // corner (the title bar) on it.
     static QPoint whollyOnScreen(const QRect& window, const QList<QRect>& screens);
 
+    // First places for windows of the given frame sizes that the user has
+    // not placed yet: down the right side of the area, `margin` from its
+    // edges and from each other, in a further column to the left when one
+    // is full.
+    static QList<QPoint> firstPlaces(const QRect& area, const QList<QSize>& frames, int margin);
+
 private:
     static const QRect* screenOf(const QRect& window, const QList<QRect>& screens);
     static qint64 distanceSquared(const QPoint& point, const QRect& rect);

@@ -89,6 +89,27 @@ TEST(ClockPlacementTest, AWindowPartlyOffItsScreenIsPulledWhollyOntoIt)
     EXPECT_EQ(ClockPlacement::whollyOnScreen(QRect(-5000, 7000, 98, 18), {}), QPoint(-5000, 7000));
 }
 
+// Clock, sticker and calendar frames placed for a first start: apart from
+// each other and from the area's edges, a second column when the first is full.
+TEST(ClockPlacementTest, FirstPlacesGoDownTheRightSideWithoutOverlapping)
+{
+    const QList<QSize> frames = {QSize(98, 18), QSize(120, 48), QSize(193, 174)};
+    const QRect large(0, 0, 1600, 970);
+    EXPECT_EQ(ClockPlacement::firstPlaces(large, frames, 24),
+        (QList<QPoint>{QPoint(1600 - 24 - 98, 24), QPoint(1600 - 24 - 120, 66), QPoint(1600 - 24 - 193, 138)}));
+
+    const QRect low(0, 30, 640, 200); // a top panel above, little height left
+    const QList<QPoint> places = ClockPlacement::firstPlaces(low, frames, 24);
+    ASSERT_EQ(places.size(), frames.size());
+    EXPECT_EQ(places[2], QPoint(640 - 24 - 120 - 24 - 193, 30 + 24)) << "a second column, left of the first";
+    for (int i = 0; i < frames.size(); ++i) {
+        const QRect window(places[i], frames[i]);
+        EXPECT_TRUE(low.contains(window)) << i;
+        for (int j = 0; j < i; ++j)
+            EXPECT_FALSE(window.intersects(QRect(places[j], frames[j]))) << i << " meets " << j;
+    }
+}
+
 TEST(ClockPlacementTest, WithoutScreensThePlaceIsKept)
 {
     EXPECT_EQ(ClockPlacement::onScreen(QRect(-5000, 7000, 98, 18), {}), QPoint(-5000, 7000));

@@ -134,6 +134,14 @@ public:
         return QRect(*left, *top, *width, *height);
     }
 
+    // Whether a window bypasses the window manager, as menus and tool tips
+    // do (override-redirect).
+    bool isPopup(const QString& window) const
+    {
+        const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, 15000);
+        return info && info->contains("Override Redirect State: yes");
+    }
+
     // The window that has the keyboard.
     QString focusedWindow() const
     {
