@@ -2,6 +2,7 @@
 
 #include "actions/StartupPass.h"
 #include "platform/ScreenCentring.h"
+#include "platform/WindowFrame.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -180,11 +181,17 @@ void TkvxNotifForm::addFiredLine(const FiredLine& fired)
 void TkvxNotifForm::setVisible(bool visible)
 {
     // Later openings keep the place where the user left the window.
-    if (visible && !m_placed) {
+    const bool firstOpening = visible && !m_placed;
+    if (firstOpening) {
         ::centreOnScreen(this);
         m_placed = true;
     }
     QWidget::setVisible(visible);
+    if (firstOpening)
+        ::whenFramed(this, [this] {
+            if (!m_dialog)
+                ::centreOnScreen(this);
+        });
     if (!visible)
         detachFromDialog();
 }
@@ -207,23 +214,30 @@ void TkvxNotifForm::openBeside(QWidget* dialog)
         return;
     show();
     raise();
+    // Placed by a guess of its frame until the window manager has drawn it.
+    ::whenFramed(this, [this] {
+        if (m_dialog)
+            keepClearOf(m_dialog);
+    });
     // Some platforms activate every window they show: hand the keyboard back.
     if (QApplication::activeWindow() != dialogWindow)
         dialogWindow->activateWindow();
 }
 
 // Moves the window beside the dialog unless it already stands clear of it,
-// where the user may have put it.
+// where the user may have put it. Both frames are taken from where the
+// window manager really put them.
 void TkvxNotifForm::keepClearOf(const QWidget* dialog)
 {
-    const QRect dialogFrame = dialog->frameGeometry();
-    QRect frame = frameGeometry();
+    const WindowFrame dialogPlace = ::windowFrame(dialog);
+    const QRect dialogFrame = dialogPlace.frame;
+    const WindowFrame place = ::windowFrame(this);
+    QRect frame = place.frame;
     if (m_placed && !frame.intersects(dialogFrame))
         return;
-    // A window never mapped yet may not know its frame: assume it is as thick
-    // as the dialog's.
-    if (frame == geometry()) {
-        const QRect client = dialog->geometry();
+    // A window not framed yet: assume its frame is as thick as the dialog's.
+    if (frame == place.client) {
+        const QRect client = dialogPlace.client;
         frame = QRect(QPoint(0, 0), size())
                     .adjusted(dialogFrame.left() - client.left(), dialogFrame.top() - client.top(),
                               dialogFrame.right() - client.right(), dialogFrame.bottom() - client.bottom());
@@ -231,8 +245,8 @@ void TkvxNotifForm::keepClearOf(const QWidget* dialog)
     // Where the dialog is too large to stand beside, the window still leaves
     // the field being typed in and the dialog's buttons uncovered.
     QList<QRect> keepVisible;
-    const auto keep = [&keepVisible](const QWidget* widget) {
-        keepVisible.append(QRect(widget->mapToGlobal(QPoint(0, 0)), widget->size()));
+    const auto keep = [&](const QWidget* widget) {
+        keepVisible.append(QRect(dialogPlace.client.topLeft() + widget->mapTo(dialog, QPoint(0, 0)), widget->size()));
     };
     if (const QWidget* focus = dialog->focusWidget())
         keep(focus);
@@ -240,7 +254,7 @@ void TkvxNotifForm::keepClearOf(const QWidget* dialog)
         if (button->isVisible())
             keep(button);
     }
-    move(::besideFrame(frame.size(), dialogFrame, ::availableScreenAreas(), kGapToDialog, keepVisible));
+    ::moveFrameTo(this, ::besideFrame(frame.size(), dialogFrame, ::availableScreenAreas(), kGapToDialog, keepVisible));
     m_placed = true;
 }
 

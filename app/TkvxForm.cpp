@@ -8,6 +8,7 @@
 #include "app/TrayCaptions.h"
 #include "app/TrayPopupMenu.h"
 #include "app/TrayWatcher.h"
+#include "clock/ClockPlacement.h"
 #include "clock/ClockPopupMenu.h"
 #include "clock/DingClock.h"
 #include "extras/MidnightWatch.h"
@@ -16,12 +17,15 @@
 #include "extras/TkvxCalForm.h"
 #include "editing/TcfgForm.h"
 #include "extras/TStickerForm.h"
+#include "platform/WindowFrame.h"
 #include "settings/MailPasswords.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QCoreApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QStyle>
 
 #include <utility>
@@ -597,6 +601,7 @@ void TkvxForm::setCalForm(TkvxCalForm* form)
 {
     kvxCalForm = form;
     TrayPopupMenu->CalItem->setEnabled(form != nullptr);
+    placeWindowsNeverPlaced();
     if (form && !m_midnight) {
         // The midnight alarm runs only while there is a calendar to move on.
         m_midnight = new MidnightWatch(m_services.time, CalendarClock, DingClock, this);
@@ -604,6 +609,43 @@ void TkvxForm::setCalForm(TkvxCalForm* form)
             if (kvxCalForm)
                 kvxCalForm->showToday();
         });
+    }
+}
+
+// With the stored places of a first start the clock, the sticker and the
+// calendar would all open in the top-left corner, on top of each other.
+// Those still at (0, 0), a corner no user drags a window into exactly, get
+// places of their own down the right side of the screen, clear of panels;
+// from then on those are their places.
+void TkvxForm::placeWindowsNeverPlaced()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The calendar's frame is not known before the window manager draws it:
+    // room for a common title bar, and the calendar pulls itself wholly
+    // inside once framed.
+    QSize calendarFrame;
+    if (kvxCalForm) {
+        const WindowFrame place = windowFrame(kvxCalForm);
+        calendarFrame = place.frame.size() + (place.frame == place.client ? QSize(8, 32) : QSize());
+    }
+    const QList<QPoint> places = ClockPlacement::firstPlaces(screen->availableGeometry(),
+        {size(), StickerForm ? StickerForm->size() : QSize(), calendarFrame}, 24);
+    if (ClockLeft == 0 && ClockTop == 0) {
+        move(places[0]);
+        ClockLeft = x();
+        ClockTop = y();
+    }
+    if (StickerForm && StickerLeft == 0 && StickerTop == 0) {
+        StickerForm->move(places[1]);
+        StickerLeft = StickerForm->x();
+        StickerTop = StickerForm->y();
+    }
+    if (kvxCalForm && CalWL == 0 && CalWT == 0) {
+        moveFrameTo(kvxCalForm, places[2]);
+        CalWL = kvxCalForm->x();
+        CalWT = kvxCalForm->y();
     }
 }
 

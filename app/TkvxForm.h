@@ -224,6 +224,7 @@ private:
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void showTrayState();
     void showTrayCaptions();
+    void placeWindowsNeverPlaced();
     void setEditorsEnabled(bool enabled);
     void prepareEditor(QDialog& dialog);
     void applyAutostart(AutostartEntry& autostart, bool was, bool wanted);

@@ -177,5 +177,8 @@ void ClockWindow::colourWindow()
 void ClockWindow::place()
 {
     const QRect stored(QPoint(m_settings.ClockLeft, m_settings.ClockTop), m_window.size());
-    m_window.move(ClockPlacement::onScreen(stored, availableScreenAreas(ScreenArea::Whole)));
+    // The clock may stay where the user put it over a panel; one brought
+    // back from off the screens goes wholly where panels leave room.
+    const QPoint kept = ClockPlacement::onScreen(stored, availableScreenAreas(ScreenArea::Whole));
+    m_window.move(kept == stored.topLeft() ? kept : ClockPlacement::whollyOnScreen(stored, availableScreenAreas()));
 }

@@ -162,5 +162,5 @@ void TSchedForm::keyPressEvent(QKeyEvent* event)
 void TSchedForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    centreOnScreenWhenShown(this);
 }

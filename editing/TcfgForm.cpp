@@ -178,5 +178,5 @@ void TcfgForm::keyPressEvent(QKeyEvent* event)
 void TcfgForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    centreOnScreenWhenShown(this);
 }

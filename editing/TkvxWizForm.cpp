@@ -61,6 +61,14 @@ TkvxWizForm::TkvxWizForm(const TimeSource& time, OpenFileChooser& files, HelpVie
     ::centreOnScreen(this);
 }
 
+void TkvxWizForm::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Not when the window manager shows it again after minimising: it stays where the user had it.
+    if (!event->spontaneous())
+        ::centreOnScreenWhenShown(this);
+}
+
 void TkvxWizForm::buildFrame()
 {
     wizPicPanel = new QFrame(this);

@@ -139,7 +139,7 @@ bool TAboutForm::eventFilter(QObject* watched, QEvent* event)
 void TAboutForm::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
-    centreOnScreen(this);
+    centreOnScreenWhenShown(this);
 }
 
 // The banner: the program's name beside a clock face on a band of the

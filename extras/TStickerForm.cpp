@@ -182,7 +182,9 @@ void TStickerForm::fitToLabel(const QRect& screen)
 {
     StickerLabel->setLargestSize(screen.isValid() ? screen.size() : QSize());
     StickerLabel->move(0, 0);
-    resize(StickerLabel->size());
+    // A note without text would be a sliver too thin to find and drag.
+    const QSize emptyNote(120, 48);
+    resize(StickerLabel->text().trimmed().isEmpty() ? StickerLabel->size().expandedTo(emptyNote) : StickerLabel->size());
 }
 
 QRect TStickerForm::screenArea() const

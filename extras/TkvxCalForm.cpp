@@ -3,11 +3,13 @@
 #include "clock/ClockPlacement.h"
 #include "extras/TNoTask.h"
 #include "platform/ScreenCentring.h"
+#include "platform/WindowFrame.h"
 #include "platform/TimeSource.h"
 #include "settings/Settings.h"
 
 #include <QCalendarWidget>
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 TkvxCalForm::TkvxCalForm(Settings& settings, const TimeSource& time, std::function<void()> savePosition,
@@ -35,7 +37,8 @@ TkvxCalForm::TkvxCalForm(Settings& settings, const TimeSource& time, std::functi
     setFixedSize(QSize(kClientWidth, kClientHeight).expandedTo(kvxCalendar->minimumSizeHint()));
 
     // A place off every screen (a monitor unplugged, a hand-edited setting)
-    // is moved onto the nearest one.
+    // is moved onto the nearest one; the frame, not known before the window
+    // shows, is taken in once it is (showEvent).
     move(ClockPlacement::onScreen(
         QRect(QPoint(m_settings.CalWL, m_settings.CalWT), size()), availableScreenAreas()));
     // A repaired place is the calendar's place from now on, as the clock's is.
@@ -50,6 +53,24 @@ void TkvxCalForm::showToday()
     const QDate today = m_time.now().date();
     kvxCalendar->setSelectedDate(today);
     kvxCalendar->setCurrentPage(today.year(), today.month());
+}
+
+// Wholly on its screen, the window manager's frame included, so that no
+// day is under a panel or past an edge.
+void TkvxCalForm::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    if (event->spontaneous())
+        return;
+    whenFramed(this, [this] {
+        const QRect frame = windowFrame(this).frame;
+        const QPoint inside = ClockPlacement::whollyOnScreen(frame, availableScreenAreas());
+        if (inside == frame.topLeft())
+            return;
+        moveFrameTo(this, inside);
+        m_settings.CalWL = x();
+        m_settings.CalWT = y();
+    });
 }
 
 // The tray item and CalVis stay as they were: the calendar shows again at

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WindowFrame.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -9,19 +11,30 @@
 #include <QScreen>
 #include <QWidget>
 
-// Puts a window's whole frame in the middle of its screen. The native window
-// is created first, so the frame is known where the platform can tell it
-// before the window is mapped. Header-only: used by the windows of several
-// folders.
+// Puts a window's whole frame in the middle of its screen's available area
+// (a frame larger than the area keeps its title bar in it). The native
+// window is created first, so the frame is known where the platform can
+// tell it before the window is mapped. Header-only: used by the windows of
+// several folders.
 inline void centreOnScreen(QWidget* window)
 {
     const QScreen* target = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
     if (!target)
         return;
     window->winId(); // creates the native window
-    QRect frame = window->frameGeometry();
-    frame.moveCenter(target->availableGeometry().center());
-    window->move(frame.topLeft());
+    const QRect area = target->availableGeometry();
+    QRect frame = windowFrame(window).frame;
+    frame.moveCenter(area.center());
+    frame.moveTopLeft(QPoint(qMax(frame.left(), area.left()), qMax(frame.top(), area.top())));
+    moveFrameTo(window, frame.topLeft());
+}
+
+// For a window being shown: centred now, by the frame Qt knows, and again
+// by the real frame once the window manager has drawn it.
+inline void centreOnScreenWhenShown(QWidget* window)
+{
+    centreOnScreen(window);
+    whenFramed(window, [window] { centreOnScreen(window); });
 }
 
 // The rectangles of all screens, for bringing a stored place back onto one:

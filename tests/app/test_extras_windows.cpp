@@ -187,7 +187,8 @@ TEST_F(ExtrasWindowsTest, OkCopiesThePagesBackSavesThemAndGivesTheStickerItsText
         child<QCheckBox>(dialog, "cfgShowStickerCheckBox")->setChecked(true);
         child<QPushButton>(dialog, "cfgOkButton")->click();
     });
-    const int oneLine = sticker->height();
+    // The empty note's label holds one blank line; its window is larger.
+    const int oneLine = sticker->StickerLabel->height();
     form->PropItemClick();
     EXPECT_EQ(form->SyncPort, 1037);
     EXPECT_EQ(storedInteger(QStringLiteral("SyncPort")), 1037);

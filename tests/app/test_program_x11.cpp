@@ -74,22 +74,36 @@ protected:
         return x.windows(QStringLiteral("^kalvex$"), XSession::Mapped::Only, XSession::By::ClassName);
     }
 
+    // The program's pop-up menu on the screen, if one is (the tray icon
+    // bypasses the window manager too).
+    QString shownMenu(const QString& icon) const
+    {
+        for (const QString& window : programWindows()) {
+            if (window != icon && x.isPopup(window))
+                return window;
+        }
+        return {};
+    }
+
     // Opens the tray menu with the right button and chooses an item by the
-    // key of its underlined letter, once the menu shows.
+    // key of its underlined letter, once the menu shows. A menu is told by
+    // its bypassing the window manager: Qt shows it again in the same X
+    // window, so it is no new window, and one just chosen from may still be
+    // going.
     bool chooseFromTrayMenu(const QString& icon, const QString& key)
     {
-        const QStringList before = programWindows();
-        if (!act({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("10"),
-                QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3")}))
+        if (!KalvexProcess::waitFor([&] { return shownMenu(icon).isEmpty(); }))
             return false;
-        const bool menuShown = KalvexProcess::waitFor([&] {
-            for (const QString& window : programWindows()) {
-                if (!before.contains(window))
-                    return true;
-            }
-            return false;
-        });
-        return menuShown && act({QStringLiteral("key"), key});
+        // A window the window manager activates just then can close a menu
+        // as it opens; a user clicks again, and so does the test.
+        for (int click = 0; click < 3; ++click) {
+            if (!act({QStringLiteral("mousemove"), QStringLiteral("--window"), icon, QStringLiteral("10"),
+                    QStringLiteral("10"), QStringLiteral("click"), QStringLiteral("3")}))
+                return false;
+            if (KalvexProcess::waitFor([&] { return !shownMenu(icon).isEmpty(); }, 4000))
+                return act({QStringLiteral("key"), key});
+        }
+        return false;
     }
 
     // Types Alpha's neighbour Bravo a new name in the Properties dialog
@@ -182,14 +196,10 @@ void ProgramUnderX::typeWhileAnEventFires()
                             || work.bottom() - dialogFrame->bottom() >= need.height()
                             || dialogFrame->top() - work.top() >= need.height();
     const QRect buttonsRow(dialogFrame->left(), dialogFrame->bottom() - 45, dialogFrame->width(), 46);
-    // Under a window manager the window is still placed by a frame that
-    // lags behind the dialog's by its title bar: not checked there yet.
-    if (!m_wm) {
-        EXPECT_FALSE((roomBeside ? *dialogFrame : buttonsRow).intersects(*notificationsFrame))
+    EXPECT_FALSE((roomBeside ? *dialogFrame : buttonsRow).intersects(*notificationsFrame))
         << "the notification window covers the dialog: " << notificationsFrame->x() << "," << notificationsFrame->y()
         << " " << notificationsFrame->width() << "x" << notificationsFrame->height() << ", the dialog "
         << dialogFrame->x() << "," << dialogFrame->y() << " " << dialogFrame->width() << "x" << dialogFrame->height();
-    }
     EXPECT_TRUE(QRect(QPoint(0, 0), m_screen).contains(*notificationsFrame));
 
     ASSERT_TRUE(act({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("50"), QStringLiteral(" two")}));
@@ -367,10 +377,6 @@ TEST_F(ProgramUnderWindowManager, AnEventLeavesTheKeyboardInAnotherProgram)
 // menu still opens and its clock item works.
 TEST_F(ProgramUnderWindowManager, TheTrayMenuWorksWhileEachEditorIsOpen)
 {
-    // The same steps by hand with xdotool (right click on the icon, P, right
-    // click again) open the menu over the Properties dialog; here the second
-    // menu never shows to the test. Skipped until the difference is found.
-    GTEST_SKIP() << "the second tray menu does not show to this test; the steps work by hand";
     showTheDesktopWindows();
     QProcess* program = kvx.start(programEnvironment("2027-03-01 09:00:00"));
     const QString icon = waitForTrayIcon();
@@ -527,6 +533,80 @@ TEST_F(ProgramUnderWindowManager, AltF4OnTheClockHidesItAndTheProgramRunsOn)
 // On a 640x480 screen, windows stored far off it are brought back wholly
 // inside the part the task bar leaves, frames included, and the Properties
 // dialog fits with its buttons.
+class SmallScreenUnderWindowManager : public ProgramUnderWindowManager {
+protected:
+    SmallScreenUnderWindowManager() { m_screen = QSize(640, 480); }
+};
+
+TEST_F(SmallScreenUnderWindowManager, EveryWindowFitsIt)
+{
+    ASSERT_TRUE(kvx.writeSettings(
+        [](Settings& s) {
+            s.ClockVisible = true;
+            s.ClockLeft = 5000;
+            s.ClockTop = 5000;
+            s.ShowSticker = true;
+            s.StickerText = QStringLiteral("Buy milk");
+            s.StickerLeft = 5000;
+            s.StickerTop = 5000;
+            s.CalVis = true;
+            s.CalWL = 5000;
+            s.CalWT = 5000;
+        },
+        KalvexProcess::Clock | KalvexProcess::Sticker | KalvexProcess::Calendar));
+    QProcess* program = kvx.start(programEnvironment("2027-03-01 09:00:00"));
+    const QString icon = waitForTrayIcon();
+    ASSERT_FALSE(icon.isEmpty()) << program->readAllStandardError().toStdString();
+    ASSERT_TRUE(chooseFromTrayMenu(icon, QStringLiteral("p")));
+    const QRect work = x.workArea();
+    for (const QString& title : desktopWindowTitles() + QStringList{QStringLiteral("^Properties$")}) {
+        const QString window = waitForWindow(title);
+        ASSERT_FALSE(window.isEmpty()) << qPrintable(title);
+        std::optional<QRect> frame;
+        // The window manager adds the frame once the window maps.
+        const bool inside = KalvexProcess::waitFor([&] {
+            frame = x.frameGeometry(window);
+            return frame && work.contains(*frame);
+        }, 5000);
+        EXPECT_TRUE(inside) << qPrintable(title) << " at " << frame->x() << "," << frame->y() << " " << frame->width()
+                            << "x" << frame->height() << " outside " << work.x() << "," << work.y() << " "
+                            << work.width() << "x" << work.height();
+    }
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
+
+// A first start (no settings yet) on a small screen: the clock, the sticker
+// (empty, yet large enough to find and drag) and the calendar shown from
+// the tray each get a place of their own inside the work area, clear of
+// the task bar and of each other.
+TEST_F(SmallScreenUnderWindowManager, FirstStartGivesEachDesktopWindowAPlaceOfItsOwn)
+{
+    QProcess* program = kvx.start(programEnvironment("2027-03-01 09:00:00"));
+    const QString icon = waitForTrayIcon();
+    ASSERT_FALSE(icon.isEmpty()) << program->readAllStandardError().toStdString();
+    QList<QRect> frames;
+    const QRect work = x.workArea();
+    for (const auto& [key, title] : {std::pair{"c", clockTitle()}, std::pair{"e", QStringLiteral("^Kalvex! sticker$")},
+             std::pair{"d", QStringLiteral("^Calendar$")}}) {
+        ASSERT_TRUE(chooseFromTrayMenu(icon, QLatin1String(key))) << qPrintable(title);
+        const QString window = waitForWindow(title);
+        ASSERT_FALSE(window.isEmpty()) << qPrintable(title);
+        std::optional<QRect> frame;
+        KalvexProcess::waitFor([&] {
+            frame = x.frameGeometry(window);
+            return frame && work.contains(*frame);
+        }, 5000);
+        ASSERT_TRUE(frame);
+        EXPECT_TRUE(work.contains(*frame)) << qPrintable(title) << " at " << frame->x() << "," << frame->y() << " "
+                                           << frame->width() << "x" << frame->height();
+        for (const QRect& other : frames)
+            EXPECT_FALSE(frame->intersects(other)) << qPrintable(title) << " meets a window shown before it";
+        frames.append(*frame);
+    }
+    EXPECT_GE(frames[1].width(), 100) << "the empty sticker is a sliver";
+    EXPECT_GE(frames[1].height(), 40) << "the empty sticker is a sliver";
+    EXPECT_TRUE(KalvexProcess::stop(program));
+}
 } // namespace
 
 namespace {

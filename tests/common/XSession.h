@@ -32,12 +32,12 @@ public:
             runScript({QStringLiteral("stop"), m_folder.path()});
     }
 
-    // Xvfb, trayer and xdotool, and for the window manager openbox, tint2
+    // Xvfb, trayer, xdotool and xwininfo, and for the window manager openbox, tint2
     // and xprop (tools/setup.sh installs them).
     enum class Manager { None, Openbox };
     static bool toolsInstalled(Manager manager = Manager::None)
     {
-        QList<const char*> tools{"Xvfb", "trayer", "xdotool"};
+        QList<const char*> tools{"Xvfb", "trayer", "xdotool", "xwininfo"};
         if (manager == Manager::Openbox)
             tools += {"openbox", "tint2", "xprop"};
         for (const char* tool : tools) {
@@ -103,28 +103,43 @@ public:
         return found ? QString::fromLatin1(*found).split(QLatin1Char('\n'), Qt::SkipEmptyParts) : QStringList();
     }
 
-    // A window's place on the screen, frame excluded.
+    // A window's place on the screen, frame excluded. Asked of xwininfo:
+    // xdotool's getwindowgeometry counts a window manager's frame twice.
     std::optional<QRect> geometry(const QString& window) const
     {
-        const auto shell = xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), window});
-        if (!shell)
+        const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, 15000);
+        if (!info)
             return std::nullopt;
-        QRect rect;
-        for (const QByteArray& line : shell->split('\n')) {
-            const QList<QByteArray> pair = line.split('=');
-            if (pair.size() != 2)
+        std::optional<int> left, top, width, height;
+        for (const QByteArray& line : info->split('\n')) {
+            const qsizetype colon = line.indexOf(':');
+            if (colon < 0)
                 continue;
-            const int value = pair[1].toInt();
-            if (pair[0] == "X")
-                rect.moveLeft(value);
-            else if (pair[0] == "Y")
-                rect.moveTop(value);
-            else if (pair[0] == "WIDTH")
-                rect.setWidth(value);
-            else if (pair[0] == "HEIGHT")
-                rect.setHeight(value);
+            const QByteArray name = line.left(colon).trimmed();
+            bool ok = false;
+            const int value = line.mid(colon + 1).trimmed().toInt(&ok);
+            if (!ok)
+                continue;
+            if (name == "Absolute upper-left X")
+                left = value;
+            else if (name == "Absolute upper-left Y")
+                top = value;
+            else if (name == "Width")
+                width = value;
+            else if (name == "Height")
+                height = value;
         }
-        return rect;
+        if (!left || !top || !width || !height)
+            return std::nullopt;
+        return QRect(*left, *top, *width, *height);
+    }
+
+    // Whether a window bypasses the window manager, as menus and tool tips
+    // do (override-redirect).
+    bool isPopup(const QString& window) const
+    {
+        const auto info = run(QStringLiteral("xwininfo"), {QStringLiteral("-id"), window}, 15000);
+        return info && info->contains("Override Redirect State: yes");
     }
 
     // The window that has the keyboard.

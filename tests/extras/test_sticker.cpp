@@ -143,11 +143,13 @@ TEST_F(StickerTest, IsSizedToItsLines)
         QString text;
         QString widest;
         int lines;
+        QSize leastWindow; // the window around the label, at least
     } rows[] = {
-        {"one line", "Buy milk", "Buy milk", 1},
-        {"three lines: the longest sets the width", "a\nthe longest line\nmid", "the longest line", 3},
-        {"empty: one blank", "", " ", 1},
-        {"accelerators take no room", "&Save && go", "Save & go", 1},
+        {"one line", "Buy milk", "Buy milk", 1, {}},
+        {"three lines: the longest sets the width", "a\nthe longest line\nmid", "the longest line", 3, {}},
+        // The label holds one blank; the window is a note large enough to drag.
+        {"empty: one blank", "", " ", 1, QSize(120, 48)},
+        {"accelerators take no room", "&Save && go", "Save & go", 1, {}},
     };
     for (const auto& row : rows) {
         settings.StickerText = row.text;
@@ -156,7 +158,7 @@ TEST_F(StickerTest, IsSizedToItsLines)
         const QSize expected(metrics.horizontalAdvance(row.widest),
             (row.lines - 1) * metrics.lineSpacing() + metrics.height());
         EXPECT_EQ(form.StickerLabel->size(), expected) << row.name;
-        EXPECT_EQ(form.size(), expected) << row.name;
+        EXPECT_EQ(form.size(), expected.expandedTo(row.leastWindow)) << row.name;
         sticker.reset();
     }
 }
