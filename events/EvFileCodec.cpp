@@ -105,6 +105,8 @@ private:
     {
         return fail(QString::fromLatin1(what).arg(EvFieldCatalog::name(field)));
     }
+    // One column of the header: its name, type and width.
+    bool columnHeader(QByteArrayView& name, quint8& type, quint16& width);
     bool column(EvField field);
     bool row(EvRecord& record);
     bool value(EvField field, EvRecord& record);
@@ -139,14 +141,21 @@ bool Decoder::header()
     return !m_withUid || uidColumn();
 }
 
-bool Decoder::uidColumn()
+bool Decoder::columnHeader(QByteArrayView& name, quint8& type, quint16& width)
 {
     quint8 length = 0;
+    if (!m_in.readU8(length) || !m_in.readBytes(length, name) || !m_in.readU8(type) || !m_in.readU16(width))
+        return fail(QStringLiteral("truncated header"));
+    return true;
+}
+
+bool Decoder::uidColumn()
+{
     QByteArrayView name;
     quint8 type = 0;
     quint16 width = 0;
-    if (!m_in.readU8(length) || !m_in.readBytes(length, name) || !m_in.readU8(type) || !m_in.readU16(width))
-        return fail(QStringLiteral("truncated header"));
+    if (!columnHeader(name, type, width))
+        return false;
     if (QString::fromLatin1(name).compare(QLatin1String(kUidColumn), Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("column %1 is not %2").arg(EvFieldCatalog::kFieldCount + 1).arg(QLatin1String(kUidColumn)));
     if (type != quint8(EvFieldType::Text) || width != EvFieldCatalog::kTextWidth)
@@ -173,12 +182,11 @@ bool Decoder::uid(EvRecord& record)
 
 bool Decoder::column(EvField field)
 {
-    quint8 length = 0;
     QByteArrayView name;
     quint8 type = 0;
     quint16 width = 0;
-    if (!m_in.readU8(length) || !m_in.readBytes(length, name) || !m_in.readU8(type) || !m_in.readU16(width))
-        return fail(QStringLiteral("truncated header"));
+    if (!columnHeader(name, type, width))
+        return false;
     const QString expected = EvFieldCatalog::name(field);
     if (QString::fromLatin1(name).compare(expected, Qt::CaseInsensitive) != 0)
         return fail(QStringLiteral("column %1 is not %2").arg(EvFieldCatalog::indexOf(field) + 1).arg(expected));

@@ -133,9 +133,56 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     EXPECT_EQ(p->exitCode(), 0);
 }
 
-// A hive asking for POP3S and for SMTP with STARTTLS and authentication:
-// the mailbox check counts over TLS, the message goes out after the log-in.
-// The test authority is trusted through the variable that only tests set.
+// A hive asking for POP3S and for SMTP with STARTTLS and authentication,
+// as alice, of the TLS servers.
+void askForTls(Settings& settings, const NetServers& servers)
+{
+    settings.Server = settings.SMTPServer = NetServers::tlsAddress();
+    settings.Port = servers.pop3sPort();
+    settings.Pop3Security = 2;
+    settings.SMTPPort = servers.submissionPort();
+    settings.SmtpSecurity = 1;
+    settings.SmtpAuth = true;
+    settings.SmtpUser = settings.User = QStringLiteral("alice");
+    settings.ReturnAddress = QStringLiteral("alice@example.test");
+}
+
+// A mailbox check due in 7 s and a message in 8 s; the program runs with
+// the test authority trusted (through the variable that only tests set)
+// until the check has counted the mailbox, and the message must arrive
+// with its subject and body and no line may say that something failed.
+void expectMailOverTls(KalvexProcess& kvx, NetServers& servers, const char* subject, const char* body,
+    QProcessEnvironment env = {})
+{
+    const QDateTime start = QDateTime::currentDateTimeUtc();
+    QJsonObject message = event("Report", 6, start.addSecs(8));
+    message.insert("EvMMAddress", "bob@smtp.test");
+    message.insert("EvMMSubj", subject);
+    message.insert("EvMMBody", body);
+    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
+        QJsonDocument(QJsonArray{event("Mail check", 3, start.addSecs(7)), message}).toJson()));
+
+    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
+    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
+    env.insert(QStringLiteral("KALVEX_TEST_CA_FILE"), servers.tlsFile(QStringLiteral("ca.crt")));
+    QProcess* p = kvx.start(env);
+    QByteArray err;
+    EXPECT_TRUE(KalvexProcess::waitFor(
+        [&] {
+            err += p->readAllStandardError();
+            return err.contains("Mail check - ") && err.contains(" New messages:3");
+        },
+        30000))
+        << err.constData();
+    const QByteArray delivered = servers.waitForDelivery(1, 30000, QStringLiteral("smtptls"));
+    EXPECT_TRUE(delivered.contains("\r\nSubject: " + QByteArray(subject) + "\r\n")) << delivered.constData();
+    EXPECT_TRUE(delivered.endsWith("\r\n\r\n" + QByteArray(body) + "\r\n")) << delivered.constData();
+    EXPECT_FALSE(err.contains("Failed:")) << err.constData();
+    ASSERT_TRUE(KalvexProcess::stop(p));
+}
+
+// The hive holds the passwords (scrambled): the mailbox check counts over
+// TLS, the message goes out after the log-in.
 TEST(ProgramNetwork, MailOverTlsWithAuthenticationAgainstRealServers)
 {
     ensureTestApplication<QCoreApplication>();
@@ -146,47 +193,13 @@ TEST(ProgramNetwork, MailOverTlsWithAuthenticationAgainstRealServers)
     KalvexProcess kvx;
     ASSERT_TRUE(kvx.isValid());
     ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
-        settings.Server = settings.SMTPServer = NetServers::tlsAddress();
-        settings.Port = servers.pop3sPort();
-        settings.Pop3Security = 2;
-        settings.SMTPPort = servers.submissionPort();
-        settings.SmtpSecurity = 1;
-        settings.SmtpAuth = true;
-        settings.SmtpUser = QStringLiteral("alice");
-        settings.SmtpPas = QStringLiteral("alicepw");
-        settings.User = QStringLiteral("alice");
-        settings.Pas = QStringLiteral("alicepw");
-        settings.ReturnAddress = QStringLiteral("alice@example.test");
+        askForTls(settings, servers);
+        settings.Pas = settings.SmtpPas = QStringLiteral("alicepw");
     }));
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    QJsonObject message = event("Report", 6, start.addSecs(8));
-    message.insert("EvMMAddress", "bob@smtp.test");
-    message.insert("EvMMSubj", "Over TLS");
-    message.insert("EvMMBody", "sent securely");
-    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
-        QJsonDocument(QJsonArray{event("Mail check", 3, start.addSecs(7)), message}).toJson()));
-
-    QProcessEnvironment env;
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
-    env.insert(QStringLiteral("KALVEX_TEST_CA_FILE"), servers.tlsFile(QStringLiteral("ca.crt")));
-    QProcess* p = kvx.start(env);
-    QByteArray err;
-    EXPECT_TRUE(KalvexProcess::waitFor(
-        [&] {
-            err += p->readAllStandardError();
-            return err.contains(" New messages:3");
-        },
-        30000))
-        << err.constData();
-    const QByteArray delivered = servers.waitForDelivery(1, 30000, QStringLiteral("smtptls"));
-    EXPECT_TRUE(delivered.contains("\r\nSubject: Over TLS\r\n")) << delivered.constData();
-    EXPECT_TRUE(delivered.endsWith("\r\n\r\nsent securely\r\n")) << delivered.constData();
-    EXPECT_FALSE(err.contains("Failed:")) << err.constData();
-    ASSERT_TRUE(KalvexProcess::stop(p));
+    expectMailOverTls(kvx, servers, "Over TLS", "sent securely");
 }
 
-// The same hive with both passwords in a real GNOME Keyring instead: the
+// The same with both passwords in a real GNOME Keyring instead: the
 // program reads them there for the check and the message, and the hive
 // holds no password before or after.
 TEST(ProgramNetwork, MailOverTlsWithPasswordsFromTheKeyring)
@@ -202,16 +215,8 @@ TEST(ProgramNetwork, MailOverTlsWithPasswordsFromTheKeyring)
     ASSERT_TRUE(kvx.isValid());
     Settings hive;
     ASSERT_TRUE(kvx.writeSettings([&](Settings& settings) {
-        settings.Server = settings.SMTPServer = NetServers::tlsAddress();
-        settings.Port = servers.pop3sPort();
-        settings.Pop3Security = 2;
-        settings.SMTPPort = servers.submissionPort();
-        settings.SmtpSecurity = 1;
-        settings.SmtpAuth = true;
-        settings.SmtpUser = QStringLiteral("alice");
-        settings.User = QStringLiteral("alice");
+        askForTls(settings, servers);
         settings.Pas = settings.SmtpPas = QString();
-        settings.ReturnAddress = QStringLiteral("alice@example.test");
         hive = settings;
     }));
     QtKeychainSecretStore store;
@@ -221,33 +226,9 @@ TEST(ProgramNetwork, MailOverTlsWithPasswordsFromTheKeyring)
         });
         ASSERT_TRUE(written.ok) << qPrintable(written.error);
     }
-    const QDateTime start = QDateTime::currentDateTimeUtc();
-    QJsonObject message = event("Report", 6, start.addSecs(8));
-    message.insert("EvMMAddress", "bob@smtp.test");
-    message.insert("EvMMSubj", "Keyring");
-    message.insert("EvMMBody", "password from the keyring");
-    ASSERT_TRUE(KalvexProcess::kvxdat({QStringLiteral("write"), kvx.eventFile()},
-        QJsonDocument(QJsonArray{event("Mail check", 3, start.addSecs(7)), message}).toJson()));
-
     QProcessEnvironment env;
-    env.insert(QStringLiteral("TZ"), QStringLiteral("UTC"));
-    env.insert(QStringLiteral("QT_LOGGING_RULES"), QStringLiteral("kalvex.notifications.info=true"));
-    env.insert(QStringLiteral("KALVEX_TEST_CA_FILE"), servers.tlsFile(QStringLiteral("ca.crt")));
     env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), keyring.bus().address());
-    QProcess* p = kvx.start(env);
-    QByteArray err;
-    EXPECT_TRUE(KalvexProcess::waitFor(
-        [&] {
-            err += p->readAllStandardError();
-            return err.contains("Mail check - ") && err.contains(" New messages:3");
-        },
-        30000))
-        << err.constData();
-    const QByteArray delivered = servers.waitForDelivery(1, 30000, QStringLiteral("smtptls"));
-    EXPECT_TRUE(delivered.contains("\r\nSubject: Keyring\r\n")) << delivered.constData();
-    EXPECT_TRUE(delivered.endsWith("\r\n\r\npassword from the keyring\r\n")) << delivered.constData();
-    EXPECT_FALSE(err.contains("Failed:")) << err.constData();
-    ASSERT_TRUE(KalvexProcess::stop(p));
+    expectMailOverTls(kvx, servers, "Keyring", "password from the keyring", env);
 
     FileHive file(kvx.hivePath());
     Registry reg(file);
