@@ -512,15 +512,22 @@ TEST_F(KvxdatCommandsTest, ImportAndExportIcsWithAndWithoutARunningCopy)
         EXPECT_TRUE(back.err.contains("0 events added, 4 imported before")) << qPrintable(back.err);
         EXPECT_EQ(namesInFile(), imported);
     }
-    // A file of 50 MB: read whole, its events added in one write.
+    // A file of 50 MB: read whole, its events added in one write. Under
+    // AddressSanitizer the same path takes more than ten times as long, so
+    // there it runs on 5 MB: the memory checks see the same code.
+#if defined(__SANITIZE_ADDRESS__)
+    constexpr qint64 kBigBytes = qint64(5) << 20;
+#else
+    constexpr qint64 kBigBytes = qint64(50) << 20;
+#endif
     const QString big = kvx.programFolder() + QStringLiteral("/big.ics");
+    int n = 0;
     {
         QFile f(big);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//big//EN\r\n");
         const QByteArray description(400, 'x');
-        int n = 0;
-        while (f.size() < (qint64(50) << 20))
+        while (f.size() < kBigBytes)
             f.write(QStringLiteral("BEGIN:VEVENT\r\nUID:big-%1\r\nDTSTART:20310101T120000Z\r\nSUMMARY:Big %1\r\n").arg(n++).toUtf8()
                 + "DESCRIPTION:" + description + "\r\nEND:VEVENT\r\n");
         f.write("END:VCALENDAR\r\n");
@@ -528,7 +535,8 @@ TEST_F(KvxdatCommandsTest, ImportAndExportIcsWithAndWithoutARunningCopy)
     const Reply large = kvxdat({"import", "--ics", big});
     EXPECT_EQ(large.exitCode, 0) << qPrintable(large.err);
     EXPECT_TRUE(large.err.contains(QStringLiteral("kvxdat: %1 events added").arg(large.out.count('\n'))));
-    EXPECT_GT(KalvexProcess::dumpEvents(kvx.eventFile()).size(), 100000);
+    EXPECT_EQ(large.out.count('\n'), n);
+    EXPECT_GE(KalvexProcess::dumpEvents(kvx.eventFile()).size(), n);
     QFile::remove(big);
 }
 
