@@ -103,6 +103,11 @@ void NotificationRouter::send(const FiredLine& line)
     request.summary = line.name;
     request.body = line.text;
     request.replacesId = m_idOfEvent.value(key, 0);
+    // The server shows this line under the id it replaces as soon as it
+    // takes the request, before its answer reaches us: an action on that id
+    // from then on is this line's.
+    if (request.replacesId != 0)
+        m_lineOfId.insert(request.replacesId, line);
     request.critical = line.kind == FiredLine::Kind::StartupMessage;
     request.withActions = m_actions;
     m_desktop.notify(request, [this, line, key](std::optional<quint32> id) {

@@ -171,6 +171,21 @@ TEST_F(RouterTest, ActionsAreTakenForOurOwnNotificationsOnly)
     EXPECT_EQ(desktop.closed, (QList<quint32>{ 40, 41 }));
 }
 
+// The server shows a replacement under the old id as soon as it takes it:
+// an action that comes before its answer is the new line's.
+TEST_F(RouterTest, AnActionBeforeTheAnswerToAReplacementTakesTheNewLine)
+{
+    style(1);
+    router.addFiredLine(eventLine(1));
+    serverAnswers();
+    desktop.answerNotify(40);
+    router.addFiredLine(eventLine(1, QStringLiteral("09:10:00")));
+    ASSERT_EQ(desktop.notifyCalls.size(), 1);
+    desktop.invoke(40, QStringLiteral("snooze"));
+    ASSERT_EQ(snoozed.size(), 1u);
+    EXPECT_EQ(snoozed[0].text, QStringLiteral("Event 1 - 09:10:00"));
+}
+
 TEST_F(RouterTest, AFloodGetsAFewNotificationsAndOneThatCountsTheRest)
 {
     style(1);
