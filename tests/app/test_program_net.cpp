@@ -27,6 +27,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 
 namespace {
 
@@ -115,7 +117,9 @@ TEST(ProgramNetwork, MailboxCheckMailMessageAndTimeSyncAgainstRealServers)
     ASSERT_EQ(calls.size(), 1) << err.constData();
     const QDateTime set = QDateTime::fromMSecsSinceEpoch(calls.first().args.at(0).toLongLong() / 1000, Qt::UTC);
     EXPECT_EQ(set.time(), QTime(9, 0)) << "the server's time of day";
-    EXPECT_TRUE(set.date() == start.date() || set.date() == start.addSecs(10).date()) << "the computer's own date";
+    // The server's time of day on the day nearest to the computer's clock
+    // (after 21:00 UTC that is tomorrow's 09:00).
+    EXPECT_LE(std::abs(set.secsTo(start.addSecs(10))), 12 * 3600 + 60) << qPrintable(set.toString(Qt::ISODate));
     EXPECT_FALSE(calls.first().args.at(1).toBool());
     EXPECT_FALSE(calls.first().args.at(2).toBool());
 
