@@ -175,32 +175,53 @@ QByteArray EvJson::end(size_t count)
     return count == 0 ? QByteArrayLiteral("]\n") : QByteArrayLiteral("\n]\n");
 }
 
+std::optional<QJsonDocument> EvJson::parse(const QByteArray& json, QString* error)
+{
+    QJsonParseError parseError;
+    QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
+    if (parseError.error != QJsonParseError::NoError) {
+        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+        return std::nullopt;
+    }
+    return document;
+}
+
+std::optional<QJsonArray> EvJson::parseArray(const QByteArray& json, QString* error)
+{
+    const std::optional<QJsonDocument> document = parse(json, error);
+    if (!document)
+        return std::nullopt;
+    if (!document->isArray()) {
+        *error = QStringLiteral("expected a JSON array of events");
+        return std::nullopt;
+    }
+    return document->array();
+}
+
+QString EvJson::readElement(const QJsonValue& element, EvRecord& record)
+{
+    if (!element.isObject())
+        return QStringLiteral("not a JSON object");
+    QString why;
+    applyFields(element.toObject(), record, &why);
+    return why;
+}
+
 bool EvJson::read(const QByteArray& json, std::vector<EvRecord>& records, QString* error)
 {
     records.clear();
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+    const std::optional<QJsonArray> array = parseArray(json, error);
+    if (!array)
         return false;
-    }
-    if (!document.isArray()) {
-        *error = QStringLiteral("expected a JSON array of events");
-        return false;
-    }
-    const QJsonArray array = document.array();
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    for (qsizetype i = 0; i < array->size(); ++i) {
         EvRecord record;
-        QString why;
-        if (!array.at(i).isObject())
-            why = QStringLiteral("not a JSON object");
-        else if (applyFields(array.at(i).toObject(), record, &why)) {
-            records.push_back(std::move(record));
-            continue;
+        const QString why = readElement(array->at(i), record);
+        if (!why.isEmpty()) {
+            *error = QStringLiteral("event %1: %2").arg(i + 1).arg(why);
+            records.clear();
+            return false;
         }
-        *error = QStringLiteral("event %1: %2").arg(i + 1).arg(why);
-        records.clear();
-        return false;
+        records.push_back(std::move(record));
     }
     return true;
 }

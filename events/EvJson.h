@@ -3,9 +3,12 @@
 #include "events/EvRecord.h"
 
 #include <QByteArray>
+#include <QJsonArray>
+#include <QJsonDocument>
 #include <QJsonObject>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 // The JSON form of an event file: an array with one object per record, every
@@ -27,6 +30,12 @@ public:
     // Fields left out are null; names match without regard to case. On a
     // bad document or value, false with the record and field in error.
     static bool read(const QByteArray& json, std::vector<EvRecord>& records, QString* error);
+    // The document, or nothing with where the JSON went wrong.
+    static std::optional<QJsonDocument> parse(const QByteArray& json, QString* error);
+    // The document as an array of events, or nothing with why not.
+    static std::optional<QJsonArray> parseArray(const QByteArray& json, QString* error);
+    // One element of such an array into record; empty, or why it is not an event.
+    static QString readElement(const QJsonValue& element, EvRecord& record);
     // Stores the fields of one JSON object into record: a field given
     // replaces the record's value (null clears it), the others stay. On an
     // unknown field or a bad value, false with the reason; the record may

@@ -5,11 +5,7 @@
 #include "events/EvUids.h"
 #include "events/EventType.h"
 
-#include <QJsonArray>
 #include <QSet>
-
-#include <QJsonDocument>
-#include <QJsonObject>
 
 namespace {
 
@@ -22,17 +18,14 @@ std::optional<QJsonObject> parseObject(const QByteArray& json, QString* error)
         *error = QStringLiteral("the event takes more than %1 bytes of JSON").arg(EventEdits::kMaxEventJson);
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+    const std::optional<QJsonDocument> document = EvJson::parse(json, error);
+    if (!document)
         return std::nullopt;
-    }
-    if (!document.isObject()) {
+    if (!document->isObject()) {
         *error = QStringLiteral("expected one JSON object: an event");
         return std::nullopt;
     }
-    return document.object();
+    return document->object();
 }
 
 // The table's cursor goes back where it was once the change is made.
@@ -151,28 +144,18 @@ std::optional<std::vector<quint64>> EventEdits::addAll(EvTable& table, const QBy
         *error = QStringLiteral("the events take more than %1 bytes of JSON").arg(kMaxEventsJson);
         return std::nullopt;
     }
-    QJsonParseError parseError;
-    const QJsonDocument document = QJsonDocument::fromJson(json, &parseError);
-    if (parseError.error != QJsonParseError::NoError) {
-        *error = QStringLiteral("not valid JSON at offset %1: %2").arg(parseError.offset).arg(parseError.errorString());
+    const std::optional<QJsonArray> array = EvJson::parseArray(json, error);
+    if (!array)
         return std::nullopt;
-    }
-    if (!document.isArray()) {
-        *error = QStringLiteral("expected a JSON array of events");
-        return std::nullopt;
-    }
     const QStringList present = EvUids::of(table.recordsInStoredOrder());
     QSet<QString> known(present.begin(), present.end());
     std::vector<EvRecord> records;
-    const QJsonArray array = document.array();
-    for (qsizetype i = 0; i < array.size(); ++i) {
+    for (qsizetype i = 0; i < array->size(); ++i) {
         EvRecord record;
-        QString why;
-        if (!array.at(i).isObject())
-            why = QStringLiteral("not a JSON object");
-        else if (array.at(i).toObject().contains(kId))
-            why = QStringLiteral("a new event has no id: the program gives it one");
-        else if (EvJson::applyFields(array.at(i).toObject(), record, &why))
+        QString why = array->at(i).toObject().contains(kId)
+            ? QStringLiteral("a new event has no id: the program gives it one")
+            : EvJson::readElement(array->at(i), record);
+        if (why.isEmpty())
             why = problemWith(record);
         if (!why.isEmpty()) {
             *error = QStringLiteral("event %1: %2").arg(i + 1).arg(why);

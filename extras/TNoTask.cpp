@@ -1,24 +1,14 @@
 #include "extras/TNoTask.h"
 
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#include <xcb/xcb.h>
+#include "platform/X11Connection.h"
 
 #include <cstdlib>
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
 
 // Task bars and pagers list a tool window too unless its _NET_WM_STATE says
 // otherwise. Qt has no flag for these states; it keeps the ones it finds on
@@ -26,12 +16,12 @@ xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
 // the window is shown (the window manager drops them when it is hidden).
 void skipTaskbarAndPager(QWidget* window)
 {
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !x11->connection())
+    xcb_connection_t* c = x11Connection();
+    if (!c)
         return;
-    xcb_connection_t* c = x11->connection();
-    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE");
-    const xcb_atom_t skip[] = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR"), internAtom(c, "_NET_WM_STATE_SKIP_PAGER")};
+    const xcb_atom_t state = internAtom(c, "_NET_WM_STATE", false);
+    const xcb_atom_t skip[]
+        = {internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR", false), internAtom(c, "_NET_WM_STATE_SKIP_PAGER", false)};
     if (state == XCB_ATOM_NONE || skip[0] == XCB_ATOM_NONE || skip[1] == XCB_ATOM_NONE)
         return;
     const auto id = xcb_window_t(window->winId());

@@ -1,29 +1,13 @@
 #include "platform/WindowFrame.h"
 
-#include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 
-#include <xcb/xcb.h>
+#include "platform/X11Connection.h"
 
 #include <cstdlib>
 
 namespace {
-
-xcb_atom_t internAtom(xcb_connection_t* c, const char* name)
-{
-    xcb_intern_atom_reply_t* reply
-        = xcb_intern_atom_reply(c, xcb_intern_atom(c, 1, uint16_t(qstrlen(name)), name), nullptr);
-    const xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
-    std::free(reply);
-    return atom;
-}
-
-xcb_connection_t* x11Connection()
-{
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    return x11 ? x11->connection() : nullptr;
-}
 
 // Mapped, and its frame too.
 bool viewable(const QWidget* window)
@@ -55,7 +39,7 @@ WindowFrame windowFrame(const QWidget* window)
     const QPoint topLeft(qRound(origin->dst_x / ratio), qRound(origin->dst_y / ratio));
     std::free(origin);
     WindowFrame found{QRect(topLeft, window->size()), QRect(topLeft, window->size())};
-    const xcb_atom_t extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS");
+    const xcb_atom_t extentsAtom = internAtom(c, "_NET_FRAME_EXTENTS", true);
     if (extentsAtom == XCB_ATOM_NONE)
         return found;
     xcb_get_property_reply_t* extents

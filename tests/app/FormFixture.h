@@ -96,6 +96,12 @@ protected:
         return KvxServices{time, hive, messages, sound, clockSetter, dialUp, shell, session, folder.path(),
             helpFolder.path(), QString(), folder.path() + QStringLiteral("/autostart")};
     }
+    KvxServices services(SecretStore* secrets)
+    {
+        KvxServices all = services();
+        all.secrets = secrets;
+        return all;
+    }
     std::optional<qint32> storedInteger(const QString& name)
     {
         Registry reg(hive);

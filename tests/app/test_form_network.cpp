@@ -506,9 +506,7 @@ TEST_F(NetworkFormTest, ASaveMovesThePasswordsIntoTheKeyring)
     KeyringBus keyring;
     ASSERT_TRUE(keyring.isValid()) << qPrintable(keyring.error());
     QtKeychainSecretStore store;
-    KvxServices withStore = services();
-    withStore.secrets = &store;
-    TkvxForm form(withStore);
+    TkvxForm form(services(&store));
     form.User = form.SmtpUser = QStringLiteral("alice");
     form.Server = form.SMTPServer = QStringLiteral("127.0.0.1");
     form.Pas = QStringLiteral("alicepw");
@@ -650,9 +648,7 @@ TEST_F(NetworkFormTest, APendingPasswordReadHoldsBackNoOtherEvent)
     ASSERT_TRUE(EventStore(table, folder.path()).SaveEvents());
     FakeSecretStore store;
     store.holdAnswers = true;
-    KvxServices withStore = services();
-    withStore.secrets = &store;
-    TkvxForm form(withStore);
+    TkvxForm form(services(&store));
     TkvxNotifForm notif(form);
     ScriptedServer pop3({"+OK\r\n", popAnswer});
     pointAt(form, pop3);
@@ -677,9 +673,7 @@ TEST_F(NetworkFormTest, ChecksReadThePasswordFromTheKeyringAndSayWhenTheyCannot)
     writeMailboxChecks(folder.path(), {{QStringLiteral("Box"), QTime(9, 0, 5)}, {QStringLiteral("Box2"), QTime(9, 0, 10)},
                                           {QStringLiteral("Box3"), QTime(9, 0, 15)}});
     QtKeychainSecretStore store;
-    KvxServices withStore = services();
-    withStore.secrets = &store;
-    TkvxForm form(withStore);
+    TkvxForm form(services(&store));
     TkvxNotifForm notif(form);
     ScriptedServer pop3({"+OK\r\n", popAnswer});
     pointAt(form, pop3);

@@ -372,6 +372,22 @@ protected:
         reply.err = QString::fromUtf8(process.readAllStandardError());
         return reply;
     }
+
+    QByteArray eventFileBytes() const
+    {
+        QFile f(kvx.eventFile());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+    // Stops the running copy and puts the event file back as it was, so the
+    // same steps run again without a copy.
+    void stopAndRestore(const QByteArray& original)
+    {
+        ASSERT_TRUE(KalvexProcess::stop(program));
+        program = nullptr;
+        QFile f(kvx.eventFile());
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(original) == original.size());
+    }
 };
 
 // The same commands give the same results with a running copy (through the
@@ -396,20 +412,13 @@ TEST_F(KvxdatCommandsTest, ListAddRemoveWithAndWithoutARunningCopy)
         {{"list", "--json"}, 0, "\"EvName\": \"Backup\"", {"Existing", "Backup"}},
         {{"disable"}, 0, "", {"Existing", "Backup"}},
     };
-    const QByteArray original = [&] {
-        QFile f(kvx.eventFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray original = eventFileBytes();
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "with a running copy" : "without a running copy");
         if (running) {
             startProgram();
         } else {
-            ASSERT_TRUE(KalvexProcess::stop(program));
-            program = nullptr;
-            QFile f(kvx.eventFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(original) == original.size());
-            f.close();
+            ASSERT_NO_FATAL_FAILURE(stopAndRestore(original));
             ASSERT_TRUE(FileHive(kvx.hivePath()).value(kKey, QStringLiteral("Disable")).has_value());
         }
         for (const Step& step : steps) {
@@ -468,20 +477,14 @@ TEST_F(KvxdatCommandsTest, ImportAndExportIcsWithAndWithoutARunningCopy)
         QFile f(path);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size());
     }
-    const QByteArray original = [&] {
-        QFile f(kvx.eventFile());
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-    }();
+    const QByteArray original = eventFileBytes();
     const QStringList imported {"Existing", "Team day", "Gym", "News"};
     for (const bool running : {true, false}) {
         SCOPED_TRACE(running ? "with a running copy" : "without a running copy");
         if (running) {
             startProgram();
         } else {
-            ASSERT_TRUE(KalvexProcess::stop(program));
-            program = nullptr;
-            QFile f(kvx.eventFile());
-            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(original) == original.size());
+            ASSERT_NO_FATAL_FAILURE(stopAndRestore(original));
         }
         const Reply first = kvxdat({"import", "--ics", ics});
         EXPECT_EQ(first.exitCode, 0) << qPrintable(first.err);

@@ -299,21 +299,21 @@ class ProgramUnderWindowManager : public ProgramUnderX {
 protected:
     ProgramUnderWindowManager() { m_wm = true; }
 
-    // Clock, sticker and calendar shown, each at a place of its own.
-    void showTheDesktopWindows()
+    // Clock, sticker and calendar shown, each at the place given.
+    void showTheDesktopWindows(QPoint clock = {40, 300}, QPoint sticker = {40, 400}, QPoint calendar = {400, 300})
     {
         ASSERT_TRUE(kvx.writeSettings(
-            [](Settings& s) {
+            [&](Settings& s) {
                 s.ClockVisible = true;
-                s.ClockLeft = 40;
-                s.ClockTop = 300;
+                s.ClockLeft = clock.x();
+                s.ClockTop = clock.y();
                 s.ShowSticker = true;
                 s.StickerText = QStringLiteral("Buy milk");
-                s.StickerLeft = 40;
-                s.StickerTop = 400;
+                s.StickerLeft = sticker.x();
+                s.StickerTop = sticker.y();
                 s.CalVis = true;
-                s.CalWL = 400;
-                s.CalWT = 300;
+                s.CalWL = calendar.x();
+                s.CalWT = calendar.y();
             },
             KalvexProcess::Clock | KalvexProcess::Sticker | KalvexProcess::Calendar));
     }
@@ -540,20 +540,8 @@ protected:
 
 TEST_F(SmallScreenUnderWindowManager, EveryWindowFitsIt)
 {
-    ASSERT_TRUE(kvx.writeSettings(
-        [](Settings& s) {
-            s.ClockVisible = true;
-            s.ClockLeft = 5000;
-            s.ClockTop = 5000;
-            s.ShowSticker = true;
-            s.StickerText = QStringLiteral("Buy milk");
-            s.StickerLeft = 5000;
-            s.StickerTop = 5000;
-            s.CalVis = true;
-            s.CalWL = 5000;
-            s.CalWT = 5000;
-        },
-        KalvexProcess::Clock | KalvexProcess::Sticker | KalvexProcess::Calendar));
+    const QPoint farOff(5000, 5000);
+    ASSERT_NO_FATAL_FAILURE(showTheDesktopWindows(farOff, farOff, farOff));
     QProcess* program = kvx.start(programEnvironment("2027-03-01 09:00:00"));
     const QString icon = waitForTrayIcon();
     ASSERT_FALSE(icon.isEmpty()) << program->readAllStandardError().toStdString();

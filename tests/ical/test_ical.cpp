@@ -60,6 +60,14 @@ QList<QByteArray> calendar(const QList<QByteArray>& body)
 }
 
 // Every field reads the same (a null field reads as its zero value).
+QStringList uidsOf(const std::vector<EvRecord>& events)
+{
+    std::vector<const EvRecord*> rows;
+    for (const EvRecord& record : events)
+        rows.push_back(&record);
+    return EvUids::of(rows);
+}
+
 void expectSameFields(const EvRecord& is, const EvRecord& was)
 {
     for (EvField field : EvFieldCatalog::all()) {
@@ -115,10 +123,7 @@ TEST_F(Ical, RoundTripKeepsEveryField)
     ASSERT_TRUE(back.ok) << qPrintable(back.error);
     ASSERT_EQ(back.records.size(), events.size()) << qPrintable(back.warnings.join('\n'));
 
-    std::vector<const EvRecord*> rows;
-    for (const EvRecord& record : withUid)
-        rows.push_back(&record);
-    const QStringList uids = EvUids::of(rows);
+    const QStringList uids = uidsOf(withUid);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(qPrintable(events[i].text(EvField::EvName)));
         expectSameFields(back.records[i], withUid[i]);
@@ -348,10 +353,7 @@ TEST_F(Ical, OtherLibraryExpandsTheOccurrencesKalvexFires)
         if (parts.size() == 2)
             theirs[QString::fromUtf8(parts[0])].insert(parts[1].toLongLong());
     }
-    std::vector<const EvRecord*> rows;
-    for (const EvRecord& record : events)
-        rows.push_back(&record);
-    const QStringList uids = EvUids::of(rows);
+    const QStringList uids = uidsOf(events);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(qPrintable(events[i].text(EvField::EvName)));
         const std::vector<qint64> ours = firings(events[i], end * 1000);
@@ -422,10 +424,7 @@ TEST_F(Ical, KhalListsTheExportAndWritesFilesThatReadBack)
     EXPECT_EQ(listed, fired);
 
     // khal keeps each event in a file of its own, named by its UID.
-    std::vector<const EvRecord*> rows;
-    for (const EvRecord& record : events)
-        rows.push_back(&record);
-    const QStringList uids = EvUids::of(rows);
+    const QStringList uids = uidsOf(events);
     for (size_t i = 0; i < events.size(); ++i) {
         SCOPED_TRACE(qPrintable(events[i].text(EvField::EvName)));
         QFile stored(QDir(calendarDir).filePath(uids.at(qsizetype(i)) + QStringLiteral(".ics")));
