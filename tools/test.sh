@@ -9,12 +9,15 @@ bash tools/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
+# Most tests spend their time waiting on servers, X and timers rather than
+# the processor, so twice as many run at once as there are cores.
+test_jobs=$((2 * jobs))
 
 run_suite() {  # build-dir, extra cmake options...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DKALVEX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$jobs" --timeout 300
+  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 300
 }
 
 echo "== normal build =="
