@@ -2,9 +2,6 @@
 
 #include "app/TrayCaptions.h"
 
-#include <QIcon>
-#include <QPixmap>
-
 namespace {
 
 std::optional<bool> availableForTests;
@@ -17,11 +14,19 @@ KvxTrayIcon::KvxTrayIcon(QObject* parent)
     setObjectName(QStringLiteral("KvxTrayIcon"));
 }
 
-// The icons are drawn for 16 by 16 pixels; a larger tray scales them.
 void KvxTrayIcon::showState(bool disabled)
 {
-    setIcon(QIcon(QPixmap(TrayCaptions::icon(disabled))));
+    setIcon(stateIcon(disabled));
     setToolTip(TrayCaptions::hint(disabled));
+}
+
+QIcon KvxTrayIcon::stateIcon(bool disabled)
+{
+    QIcon own;
+    own.addFile(TrayCaptions::icon(disabled), QSize(16, 16));
+    for (const int size : {22, 24, 32, 48, 64, 128, 256})
+        own.addFile(QStringLiteral("%1/%2.png").arg(TrayCaptions::iconFolder(disabled)).arg(size), QSize(size, size));
+    return QIcon::fromTheme(TrayCaptions::iconName(disabled), own);
 }
 
 std::optional<bool> KvxTrayIcon::trayAvailableForTests()

@@ -29,3 +29,13 @@ QString TrayCaptions::icon(bool disabled)
 {
     return disabled ? QStringLiteral(":/icons/KVX_ICON_DISABLED") : QStringLiteral(":/icons/KVX_ICON_ENABLED");
 }
+
+QString TrayCaptions::iconName(bool disabled)
+{
+    return disabled ? QStringLiteral("org.kalvex.Kalvex-disabled") : QStringLiteral("org.kalvex.Kalvex");
+}
+
+QString TrayCaptions::iconFolder(bool disabled)
+{
+    return disabled ? QStringLiteral(":/icons/program-disabled") : QStringLiteral(":/icons/program");
+}

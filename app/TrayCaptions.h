@@ -12,6 +12,10 @@ public:
     static QString CalItem(bool calendarShown);
     static QString DisItem(bool disabled);
     static QString hint(bool disabled);
-    // The resource path of the icon.
+    // The resource path of the icon, 16 by 16 pixels.
     static QString icon(bool disabled);
+    // The icon's name in the desktop's icon theme, and the resource folder
+    // of the same picture at every size the theme is installed in.
+    static QString iconName(bool disabled);
+    static QString iconFolder(bool disabled);
 };

@@ -8,6 +8,7 @@
 #include "extras/TStickerForm.h"
 #include "extras/TkvxCalForm.h"
 #include "platform/AutostartEntry.h"
+#include "platform/CrispFrameStyle.h"
 #include "platform/DBusDesktopNotifications.h"
 #include "platform/DisplayPlatform.h"
 #include "platform/EventFolder.h"
@@ -144,6 +145,7 @@ int main(int argc, char* argv[])
     QApplication::setQuitOnLastWindowClosed(false);
     QApplication::setApplicationName(QStringLiteral("Kalvex!"));
     QApplication::setWindowIcon(programIcon());
+    CrispFrameStyle::installOverFusion();
 
     TerminationSignals termination;
     SystemTimeSource time;

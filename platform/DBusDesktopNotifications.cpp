@@ -12,7 +12,7 @@ const QString kNotificationsService = QStringLiteral("org.freedesktop.Notificati
 const QString kPath = QStringLiteral("/org/freedesktop/Notifications");
 const QString kInterface = QStringLiteral("org.freedesktop.Notifications");
 const QString kAppName = QStringLiteral("Kalvex!");
-const QString kIcon = QStringLiteral("kalvex");
+const QString kIcon = QStringLiteral("org.kalvex.Kalvex");
 
 QDBusMessage callOf(const QString& method)
 {

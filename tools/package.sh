@@ -36,8 +36,11 @@ for path in ./usr/bin/kalvex ./usr/bin/kvxdat \
     ./usr/share/applications/org.kalvex.Kalvex.desktop \
     ./etc/xdg/autostart/org.kalvex.Kalvex.desktop \
     ./usr/share/metainfo/org.kalvex.Kalvex.metainfo.xml \
-    ./usr/share/icons/hicolor/16x16/apps/kalvex.png ./usr/share/icons/hicolor/256x256/apps/kalvex.png \
-    ./usr/share/icons/hicolor/scalable/apps/kalvex.svg \
+    ./usr/share/icons/hicolor/16x16/apps/org.kalvex.Kalvex.png ./usr/share/icons/hicolor/256x256/apps/org.kalvex.Kalvex.png \
+    ./usr/share/icons/hicolor/16x16/apps/org.kalvex.Kalvex-disabled.png \
+    ./usr/share/icons/hicolor/256x256/apps/org.kalvex.Kalvex-disabled.png \
+    ./usr/share/icons/hicolor/scalable/apps/org.kalvex.Kalvex.svg \
+    ./usr/share/icons/hicolor/scalable/apps/org.kalvex.Kalvex-disabled.svg \
     ./usr/share/man/man1/kalvex.1.gz ./usr/share/man/man1/kvxdat.1.gz \
     ./usr/share/kalvex/help/index.html \
     ./usr/share/doc/kalvex/copyright ./usr/share/doc/kalvex/changelog.gz; do

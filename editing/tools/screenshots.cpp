@@ -6,6 +6,7 @@
 //           with other settings (QT_SCALE_FACTOR), of the SHOTs named only
 
 #include "editing/tools/ScreenshotRegistry.h"
+#include "platform/CrispFrameStyle.h"
 
 #include <QApplication>
 #include <QDir>
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     // The same look on every machine.
     QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    CrispFrameStyle::installOverFusion();
 
     const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("docs/screenshots");
     if (!QDir().mkpath(folder)) {

@@ -7,9 +7,12 @@ Each icon is 16 by 16 pixels in at most 16 colours of the standard VGA
 palette, written as XPM so that the images stay readable text in the
 repository and Qt loads them without any plug-in.
 
-It also draws the program's icon for menus and software centres, the same
-clock face without the pixel grid: an SVG for the scalable size and smoothed
-PNG files at the sizes of the hicolor icon theme, in hicolor/.
+It also draws the program's icon for the icon theme, named org.kalvex.Kalvex,
+and its disabled state, org.kalvex.Kalvex-disabled, which the tray takes by
+name: at 16 by 16 pixels the tray icons themselves, at the larger sizes of
+the hicolor theme the same faces drawn again at their size with smoothed
+edges, and an SVG for the scalable size, all in hicolor/. The program keeps
+the PNG files too, for a desktop whose icon theme lacks the names.
 
     python3 resources/icons/draw_icons.py     # rewrites every icon
 """
@@ -57,7 +60,7 @@ LOOKS = {
 }
 
 
-def draw(name, look):
+def draw_rows(name, look):
     rows = []
     for y in range(SIZE):
         row = ""
@@ -67,6 +70,11 @@ def draw(name, look):
                 key = "r" if abs(x - y) == 0 else "m"
             row += key if key else " "
         rows.append(row)
+    return rows
+
+
+def draw(name, look):
+    rows = draw_rows(name, look)
     used = sorted({c for row in rows for c in row if c != " "})
     assert len(used) + 1 <= 16, "an icon has 16 colours at most"
     lines = ['/* XPM */', 'static const char *%s[] = {' % name.lower(),
@@ -88,12 +96,24 @@ APP_MINUTE = 0.31        # length of the minute hand, up to twelve
 APP_HOUR = 0.24          # length of the hour hand, across to three
 APP_MARK_AT = 0.33       # distance of the marks at three, six and nine
 APP_MARK = 0.07          # side of a mark
-APP_COLOURS = {"rim": (0, 0, 128), "face": (255, 255, 255), "hand": (0, 0, 0), "mark": (0, 0, 128)}
+APP_BAR = 0.38           # half the bar's length along each axis
+APP_BAR_WIDTH = 0.14     # the dark red bar, across its length
+APP_BAR_LINE = 0.04      # the bright red line down its middle
+THEME_NAME = "org.kalvex.Kalvex"
+
+# The theme names and the tray icon each is drawn after.
+APP_LOOKS = {THEME_NAME: "KVX_ICON_ENABLED", THEME_NAME + "-disabled": "KVX_ICON_DISABLED"}
 
 
-def app_shapes():
-    """The icon as rectangles and circles over a unit square, painted in
-    order: (kind, colour, geometry)."""
+def rgb(key):
+    value = PALETTE[key]
+    return tuple(int(value[i:i + 2], 16) for i in (1, 3, 5))
+
+
+def app_shapes(look_name):
+    """The icon as rectangles, circles and bands over a unit square, painted
+    in order: (kind, colour, geometry). The disabled face is crossed by the
+    red bar as the tray icon is."""
     c, h = 0.5, APP_HAND / 2
     marks = [(c + APP_MARK_AT, c), (c - APP_MARK_AT, c), (c, c + APP_MARK_AT)]
     shapes = [("circle", "rim", (c, c, APP_RADIUS)),
@@ -101,6 +121,12 @@ def app_shapes():
     shapes += [("rect", "mark", (x - APP_MARK / 2, y - APP_MARK / 2, APP_MARK, APP_MARK)) for x, y in marks]
     shapes += [("rect", "hand", (c - h, c - APP_MINUTE, APP_HAND, APP_MINUTE + h)),
                ("rect", "hand", (c - h, c - h, APP_HOUR + h, APP_HAND))]
+    look = LOOKS[look_name]
+    shapes = [(kind, rgb(look[key]), geometry) for kind, key, geometry in shapes]
+    if look_name == "KVX_ICON_DISABLED":
+        length = APP_BAR * math.sqrt(2)
+        shapes += [("band", rgb("m"), (c, c, length, APP_BAR_WIDTH / 2)),
+                   ("band", rgb("r"), (c, c, length - (APP_BAR_WIDTH - APP_BAR_LINE) / 2, APP_BAR_LINE / 2))]
     return shapes
 
 
@@ -108,17 +134,21 @@ def inside(kind, geometry, x, y):
     if kind == "circle":
         cx, cy, r = geometry
         return (x - cx) ** 2 + (y - cy) ** 2 <= r * r
+    if kind == "band":  # from top left to bottom right: half length, half width
+        cx, cy, along, across = geometry
+        u = ((x - cx) + (y - cy)) / math.sqrt(2)
+        v = ((x - cx) - (y - cy)) / math.sqrt(2)
+        return abs(u) <= along and abs(v) <= across
     left, top, width, height = geometry
     return left <= x <= left + width and top <= y <= top + height
 
 
-def app_png(size, samples=4):
+def app_png(look_name, size, samples=4):
     """The icon at size by size pixels, each pixel the average of a grid of
     samples, as PNG bytes (8-bit RGBA)."""
-    shapes = app_shapes()
-    rows = bytearray()
+    shapes = app_shapes(look_name)
+    pixels = []
     for py in range(size):
-        rows.append(0)  # no PNG filter on this row
         for px in range(size):
             r = g = b = a = 0
             for sy in range(samples):
@@ -126,13 +156,29 @@ def app_png(size, samples=4):
                     x = (px + (sx + 0.5) / samples) / size
                     y = (py + (sy + 0.5) / samples) / size
                     colour = None
-                    for kind, key, geometry in shapes:
+                    for kind, fill, geometry in shapes:
                         if inside(kind, geometry, x, y):
-                            colour = APP_COLOURS[key]
+                            colour = fill
                     if colour:
                         r, g, b, a = r + colour[0], g + colour[1], b + colour[2], a + 1
             n = samples * samples
-            rows += bytes((r // a, g // a, b // a, 255 * a // n) if a else (0, 0, 0, 0))
+            pixels.append((r // a, g // a, b // a, 255 * a // n) if a else (0, 0, 0, 0))
+    return png(size, pixels)
+
+
+def tray_png(look_name):
+    """The tray icon as it is, pixel for pixel, as PNG bytes."""
+    rows = draw_rows(look_name, LOOKS[look_name])
+    return png(SIZE, [rgb(key) + (255,) if key != " " else (0, 0, 0, 0) for row in rows for key in row])
+
+
+def png(size, pixels):
+    """PNG bytes (8-bit RGBA) of size by size pixels given row by row."""
+    rows = bytearray()
+    for y in range(size):
+        rows.append(0)  # no PNG filter on this row
+        for pixel in pixels[y * size:(y + 1) * size]:
+            rows += bytes(pixel)
 
     def chunk(kind, data):
         return struct.pack(">I", len(data)) + kind + data + struct.pack(">I", zlib.crc32(kind + data))
@@ -141,15 +187,18 @@ def app_png(size, samples=4):
             + chunk(b"IDAT", zlib.compress(bytes(rows), 9)) + chunk(b"IEND", b""))
 
 
-def app_svg():
+def app_svg(look_name):
     units = 256
     parts = ['<svg xmlns="http://www.w3.org/2000/svg" width="%d" height="%d" viewBox="0 0 %d %d">'
              % (units, units, units, units)]
-    for kind, key, geometry in app_shapes():
-        fill = "#%02X%02X%02X" % APP_COLOURS[key]
+    for kind, colour, geometry in app_shapes(look_name):
+        fill = "#%02X%02X%02X" % colour
         g = [round(v * units, 2) for v in geometry]
         if kind == "circle":
             parts.append('  <circle cx="%g" cy="%g" r="%g" fill="%s"/>' % (g[0], g[1], g[2], fill))
+        elif kind == "band":
+            parts.append('  <rect x="%g" y="%g" width="%g" height="%g" fill="%s" transform="rotate(45 %g %g)"/>'
+                         % (g[0] - g[2], g[1] - g[3], 2 * g[2], 2 * g[3], fill, g[0], g[1]))
         else:
             parts.append('  <rect x="%g" y="%g" width="%g" height="%g" fill="%s"/>' % (g[0], g[1], g[2], g[3], fill))
     parts.append("</svg>")
@@ -167,9 +216,13 @@ def main():
     for name, look in LOOKS.items():
         write(os.path.join(here, name + ".xpm"), draw(name, look))
     theme = os.path.join(here, "hicolor")
-    for size in APP_SIZES:
-        write(os.path.join(theme, "%dx%d" % (size, size), "apps", "kalvex.png"), app_png(size))
-    write(os.path.join(theme, "scalable", "apps", "kalvex.svg"), app_svg())
+    for theme_name, look_name in APP_LOOKS.items():
+        for size in APP_SIZES:
+            # At 16 pixels the face drawn on the pixel grid reads better than
+            # a smoothed one.
+            image = tray_png(look_name) if size == SIZE else app_png(look_name, size)
+            write(os.path.join(theme, "%dx%d" % (size, size), "apps", theme_name + ".png"), image)
+        write(os.path.join(theme, "scalable", "apps", theme_name + ".svg"), app_svg(look_name))
 
 
 if __name__ == "__main__":

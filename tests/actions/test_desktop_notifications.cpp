@@ -85,7 +85,7 @@ TEST_F(DesktopNotificationsTest, NotifiesReplacesAndTakesItsOwnActions)
     ASSERT_EQ(args.size(), 8);
     EXPECT_EQ(args[0].toString(), QStringLiteral("Kalvex!"));
     EXPECT_EQ(args[1].toUInt(), 0u);
-    EXPECT_EQ(args[2].toString(), QStringLiteral("kalvex"));
+    EXPECT_EQ(args[2].toString(), QStringLiteral("org.kalvex.Kalvex"));
     EXPECT_EQ(args[3].toString(), QStringLiteral("Event 1"));
     EXPECT_EQ(args[4].toString(), QStringLiteral("Event 1 - 09:00:00"));
     EXPECT_EQ(args[5].toStringList(), (QStringList{ QStringLiteral("snooze"), QStringLiteral("Snooze 10 min"),

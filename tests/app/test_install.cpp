@@ -118,10 +118,14 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
                          QStringLiteral("share/doc/kalvex/copyright"),
                          QStringLiteral("share/doc/kalvex/changelog.gz"),
                          QStringLiteral("share/dbus-1/interfaces/org.kalvex.Kalvex1.xml"),
-                         QStringLiteral("share/icons/hicolor/scalable/apps/kalvex.svg")};
+                         QStringLiteral("share/icons/hicolor/scalable/apps/org.kalvex.Kalvex.svg"),
+                         QStringLiteral("share/icons/hicolor/scalable/apps/org.kalvex.Kalvex-disabled.svg")};
         const int sizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
-        for (int size : sizes)
-            data.append(QStringLiteral("share/icons/hicolor/%1x%1/apps/kalvex.png").arg(size));
+        const QString iconNames[] = {kAppId, kAppId + QStringLiteral("-disabled")};
+        for (int size : sizes) {
+            for (const QString& name : iconNames)
+                data.append(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name));
+        }
         for (const QString& file : expected)
             EXPECT_EQ(modeOf(tree.path(file)), 0755) << qPrintable(file);
         for (const QString& file : data)
@@ -133,8 +137,10 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
         }
 
         for (int size : sizes) {
-            const QImage icon(tree.path(QStringLiteral("share/icons/hicolor/%1x%1/apps/kalvex.png").arg(size)));
-            EXPECT_EQ(icon.size(), QSize(size, size));
+            for (const QString& name : iconNames) {
+                const QImage icon(tree.path(QStringLiteral("share/icons/hicolor/%1x%1/apps/%2.png").arg(size).arg(name)));
+                EXPECT_EQ(icon.size(), QSize(size, size)) << qPrintable(name);
+            }
         }
         EXPECT_TRUE(readAll(tree.path(QStringLiteral("share/kalvex/help/index.html"))).contains("<h1>Kalvex! Help</h1>"));
 
@@ -144,7 +150,7 @@ TEST_F(Install, PutsEveryFileInPlaceWithItsMode)
         for (const QString& entry : {menuEntry, autostartEntry}) {
             const QByteArray text = readAll(entry);
             EXPECT_TRUE(text.contains(c.exec)) << text.constData();
-            EXPECT_TRUE(text.contains("Icon=kalvex\n"));
+            EXPECT_TRUE(text.contains("Icon=org.kalvex.Kalvex\n"));
             EXPECT_TRUE(text.contains("StartupNotify=false\n"));
             const ToolRun valid = runTool(QStringLiteral("desktop-file-validate"), {entry});
             EXPECT_TRUE(valid.finished && valid.exitCode == 0) << valid.out.constData() << valid.err.constData();

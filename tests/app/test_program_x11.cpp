@@ -489,7 +489,7 @@ TEST_F(ProgramUnderWindowManager, DesktopWindowsStayOffTheTaskBarWithThePrograms
         // The first picture is one of the program's own, pixel for pixel.
         const QImage icon = x.icon(window);
         ASSERT_FALSE(icon.isNull()) << "no icon on window " << qPrintable(window);
-        const QImage own(QStringLiteral(KVX_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/kalvex.png").arg(icon.width()));
+        const QImage own(QStringLiteral(KVX_SOURCE_DIR "/resources/icons/hicolor/%1x%1/apps/org.kalvex.Kalvex.png").arg(icon.width()));
         ASSERT_FALSE(own.isNull()) << "the program has no picture " << icon.width() << " pixels wide";
         const QImage expected = own.convertToFormat(QImage::Format_ARGB32);
         ASSERT_EQ(icon.size(), expected.size());

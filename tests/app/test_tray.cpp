@@ -16,6 +16,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QColor>
 #include <QDialog>
 #include <QDir>
 #include <QTemporaryDir>
@@ -24,10 +25,13 @@
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
+#include <QIcon>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QUrl>
+
+#include <set>
 
 namespace {
 
@@ -140,6 +144,104 @@ TEST_F(TrayTest, CaptionsIconAndHintFollowTheStoredSettings)
         EXPECT_EQ(form.isVisible(), c.clockVisible != 0) << c.name;
     }
     EXPECT_NE(resourceImage("KVX_ICON_ENABLED"), resourceImage("KVX_ICON_DISABLED"));
+}
+
+// A private icon theme named like the user's: the tray takes its pictures by
+// name at every size it holds; a theme without the names leaves the
+// program's own, the tray icon itself at 16 pixels and pictures drawn at
+// their size above it.
+class IconTheme {
+public:
+    IconTheme()
+        : m_paths(QIcon::themeSearchPaths())
+        , m_name(QIcon::themeName())
+    {
+        QIcon::setThemeSearchPaths({m_dir.filePath(QStringLiteral("icons"))});
+        QIcon::setThemeName(QStringLiteral("hicolor"));
+    }
+    ~IconTheme()
+    {
+        QIcon::setThemeSearchPaths(m_paths);
+        QIcon::setThemeName(m_name);
+    }
+
+    // Fills the theme with one plain picture per name and size.
+    void add(const QString& name, int size, const QColor& colour)
+    {
+        const QString folder = m_dir.filePath(QStringLiteral("icons/hicolor/%1x%1/apps").arg(size));
+        QDir().mkpath(folder);
+        QImage picture(size, size, QImage::Format_ARGB32);
+        picture.fill(colour);
+        picture.save(folder + QLatin1Char('/') + name + QStringLiteral(".png"));
+        m_sizes.insert(size);
+        writeIndex();
+    }
+
+private:
+    void writeIndex()
+    {
+        QStringList folders;
+        QString sections;
+        for (int size : m_sizes) {
+            folders.append(QStringLiteral("%1x%1/apps").arg(size));
+            sections += QStringLiteral("[%1x%1/apps]\nSize=%1\nType=Fixed\n").arg(size);
+        }
+        QDir().mkpath(m_dir.filePath(QStringLiteral("icons/hicolor")));
+        QFile index(m_dir.filePath(QStringLiteral("icons/hicolor/index.theme")));
+        ASSERT_TRUE(index.open(QIODevice::WriteOnly));
+        index.write(QStringLiteral("[Icon Theme]\nName=Hicolor\nDirectories=%1\n\n%2").arg(folders.join(QLatin1Char(',')), sections).toUtf8());
+    }
+
+    QTemporaryDir m_dir;
+    QStringList m_paths;
+    QString m_name;
+    std::set<int> m_sizes;
+};
+
+// Compared as drawn (premultiplied): a pixmap rounds the colour of faint
+// pixels.
+QImage pictureAt(const QIcon& icon, int size)
+{
+    return icon.pixmap(size, size).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+}
+
+TEST_F(TrayTest, IconComesFromTheIconThemeByNameElseFromTheProgram)
+{
+    const QString names[] = {QStringLiteral("org.kalvex.Kalvex"), QStringLiteral("org.kalvex.Kalvex-disabled")};
+    const QColor colours[] = {Qt::green, Qt::magenta};
+    {
+        IconTheme theme;
+        for (int state = 0; state < 2; ++state) {
+            for (int size : {16, 48})
+                theme.add(names[state], size, colours[state]);
+        }
+        { TkvxForm first(services()); } // creates the key
+        store({{"Disable", 1}});
+        TkvxForm form(services());
+        EXPECT_EQ(form.KvxTrayIcon->icon().name(), names[1]);
+        form.DisItemClick();
+        EXPECT_EQ(form.KvxTrayIcon->icon().name(), names[0]);
+        for (int state = 0; state < 2; ++state) {
+            const QIcon icon = KvxTrayIcon::stateIcon(state == 1);
+            for (int size : {16, 48})
+                EXPECT_EQ(pictureAt(icon, size).pixelColor(size / 2, size / 2), colours[state]) << qPrintable(names[state]) << " at " << size;
+        }
+    }
+    IconTheme without;
+    without.add(QStringLiteral("some-other-program"), 48, Qt::green);
+    const char* const tray[] = {"KVX_ICON_ENABLED", "KVX_ICON_DISABLED"};
+    const char* const folders[] = {":/icons/program/", ":/icons/program-disabled/"};
+    for (int state = 0; state < 2; ++state) {
+        SCOPED_TRACE(tray[state]);
+        const QIcon icon = KvxTrayIcon::stateIcon(state == 1);
+        EXPECT_EQ(pictureAt(icon, 16), resourceImage(tray[state]).convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        for (int size : {22, 24, 32, 48, 64, 128, 256}) {
+            const QImage own = QImage(QLatin1String(folders[state]) + QString::number(size) + QStringLiteral(".png"));
+            ASSERT_EQ(own.size(), QSize(size, size)) << "no picture at " << size;
+            EXPECT_EQ(pictureAt(icon, size), own.convertToFormat(QImage::Format_ARGB32_Premultiplied)) << size;
+        }
+    }
+    EXPECT_NE(pictureAt(KvxTrayIcon::stateIcon(false), 48), pictureAt(KvxTrayIcon::stateIcon(true), 48));
 }
 
 TEST_F(TrayTest, DisablingLeavesTheAlarmAndEnablingArmsItForTheNextEvent)

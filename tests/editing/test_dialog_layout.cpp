@@ -1,13 +1,14 @@
 // Every window the user guide shows, in the state it is photographed in, as
 // a keyboard user and a user of a large scale meet it: Tab goes through the
-// controls in reading order, and no label or caption is cut. The ctest
-// entries ending in .scale125 and .scale150 run the fit checks again with
-// QT_SCALE_FACTOR set.
+// controls in reading order, no label or caption is cut, and every frame
+// shows its four lines. The ctest entries ending in .scale125, .scale150 and
+// .scale200 run the fit and frame checks again with QT_SCALE_FACTOR set.
 #include "editing/CfgEventsSheet.h"
 #include "editing/TcfgForm.h"
 #include "editing/tools/ScreenshotRegistry.h"
 #include "editing/tools/ScreenshotSamples.h"
 #include "events/EventType.h"
+#include "platform/CrispFrameStyle.h"
 
 #include <gtest/gtest.h>
 
@@ -202,6 +203,50 @@ QStringList cutControls(QWidget* root)
     return cut;
 }
 
+// The framed widgets (panels, grids, text boxes) of a shown window whose
+// frame misses a line: a side along whose middle the outermost device pixels
+// of the widget hold nothing darker than the window around it. At a fractional scale the line can fall on a pixel the
+// widget's clip leaves out.
+QStringList framesMissingALine(QWidget* window)
+{
+    const QImage shot = window->grab().toImage();
+    const qreal scale = shot.devicePixelRatio();
+    const int depth = int(std::ceil(scale));
+    QStringList missing;
+    for (const QFrame* frame : window->findChildren<QFrame*>()) {
+        const QFrame::Shape shape = frame->frameShape();
+        if (!frame->isVisibleTo(window) || frame->frameWidth() == 0 || shape != QFrame::StyledPanel)
+            continue;
+        // The widget's device pixels: its edges rounded, as its clip is.
+        const QRectF area(QPointF(frame->mapTo(window, QPoint(0, 0))) * scale, QSizeF(frame->size()) * scale);
+        const int left = qRound(area.left()), top = qRound(area.top());
+        const int right = qRound(area.right()) - 1, bottom = qRound(area.bottom()) - 1;
+        const int midX = (left + right) / 2, midY = (top + bottom) / 2;
+        const int light = frame->palette().window().color().lightness();
+        const auto drawn = [&](int x, int y, int dx, int dy) {
+            for (int i = 0; i < depth; ++i) {
+                if (shot.pixelColor(x + i * dx, y + i * dy).lightness() < light - 16)
+                    return true;
+            }
+            return false;
+        };
+        // A side scrolled out of a page's view is not looked at.
+        const QRegion seen = frame->visibleRegion();
+        const int w = frame->width(), h = frame->height();
+        const struct {
+            const char* side;
+            QPoint middle;
+            bool shows;
+        } sides[] = {{"left", {0, h / 2}, drawn(left, midY, 1, 0)}, {"top", {w / 2, 0}, drawn(midX, top, 0, 1)},
+            {"right", {w - 1, h / 2}, drawn(right, midY, -1, 0)}, {"bottom", {w / 2, h - 1}, drawn(midX, bottom, 0, -1)}};
+        for (const auto& side : sides) {
+            if (seen.contains(side.middle) && !side.shows)
+                missing.append(nameOf(frame) + QLatin1Char(' ') + QLatin1String(side.side));
+        }
+    }
+    return missing;
+}
+
 // The Tab order of each window, as the reader meets the controls: top to
 // bottom, left to right, the page's controls before the dialog's buttons.
 const std::map<QString, QStringList>& expectedOrders()
@@ -275,6 +320,7 @@ protected:
         ensureTestApplication<QApplication>();
         // The look the screenshots are taken in.
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+        CrispFrameStyle::installOverFusion();
     }
 
     std::unique_ptr<QWidget> shown()
@@ -308,6 +354,13 @@ TEST_P(DialogLayout, LabelsAndCaptionsFit)
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(cutControls(window.get()), QStringList());
     EXPECT_EQ(cutTexts(window.get()), QStringList()) << "scale " << qgetenv("QT_SCALE_FACTOR").toStdString();
+}
+
+TEST_P(DialogLayout, FramesShowEveryLine)
+{
+    std::unique_ptr<QWidget> window = shown();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(framesMissingALine(window.get()), QStringList()) << "scale " << qgetenv("QT_SCALE_FACTOR").toStdString();
 }
 
 // The Events page's lower panel holds the chosen type's own controls: Tab
