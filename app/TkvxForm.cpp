@@ -597,12 +597,50 @@ void TkvxForm::stickerTextChanged()
 
 // --- The calendar ---
 
+void TkvxForm::setCalFormMaker(std::function<TkvxCalForm*()> make)
+{
+    m_makeCalForm = std::move(make);
+    TrayPopupMenu->CalItem->setEnabled(bool(m_makeCalForm));
+    placeWindowsNeverPlaced();
+    if (CalVis)
+        calForm();
+}
+
 void TkvxForm::setCalForm(TkvxCalForm* form)
 {
-    kvxCalForm = form;
+    m_makeCalForm = nullptr;
     TrayPopupMenu->CalItem->setEnabled(form != nullptr);
     placeWindowsNeverPlaced();
-    if (form && !m_midnight) {
+    adoptCalForm(form);
+}
+
+// The calendar, made now if it has not been yet.
+TkvxCalForm* TkvxForm::calForm()
+{
+    if (!kvxCalForm && m_makeCalForm)
+        adoptCalForm(std::exchange(m_makeCalForm, nullptr)());
+    return kvxCalForm;
+}
+
+void TkvxForm::adoptCalForm(TkvxCalForm* form)
+{
+    kvxCalForm = form;
+    if (!form)
+        return;
+    if (CalWL == 0 && CalWT == 0) {
+        // The calendar's frame is not known before the window manager draws
+        // it: room for a common title bar, and the calendar pulls itself
+        // wholly inside once framed.
+        const WindowFrame place = windowFrame(form);
+        const QList<QPoint> places
+            = firstPlaces(place.frame.size() + (place.frame == place.client ? QSize(8, 32) : QSize()));
+        if (!places.isEmpty()) {
+            moveFrameTo(form, places[2]);
+            CalWL = form->x();
+            CalWT = form->y();
+        }
+    }
+    if (!m_midnight) {
         // The midnight alarm runs only while there is a calendar to move on.
         m_midnight = new MidnightWatch(m_services.time, CalendarClock, DingClock, this);
         connect(m_midnight, &MidnightWatch::dayMayHaveChanged, this, [this] {
@@ -616,22 +654,22 @@ void TkvxForm::setCalForm(TkvxCalForm* form)
 // calendar would all open in the top-left corner, on top of each other.
 // Those still at (0, 0), a corner no user drags a window into exactly, get
 // places of their own down the right side of the screen, clear of panels;
-// from then on those are their places.
-void TkvxForm::placeWindowsNeverPlaced()
+// from then on those are their places. The calendar gets its place when it
+// is made (adoptCalForm); the places before it do not depend on its size.
+QList<QPoint> TkvxForm::firstPlaces(const QSize& calendarFrame) const
 {
     const QScreen* screen = QGuiApplication::primaryScreen();
     if (!screen)
-        return;
-    // The calendar's frame is not known before the window manager draws it:
-    // room for a common title bar, and the calendar pulls itself wholly
-    // inside once framed.
-    QSize calendarFrame;
-    if (kvxCalForm) {
-        const WindowFrame place = windowFrame(kvxCalForm);
-        calendarFrame = place.frame.size() + (place.frame == place.client ? QSize(8, 32) : QSize());
-    }
-    const QList<QPoint> places = ClockPlacement::firstPlaces(screen->availableGeometry(),
+        return {};
+    return ClockPlacement::firstPlaces(screen->availableGeometry(),
         {size(), StickerForm ? StickerForm->size() : QSize(), calendarFrame}, 24);
+}
+
+void TkvxForm::placeWindowsNeverPlaced()
+{
+    const QList<QPoint> places = firstPlaces(QSize());
+    if (places.isEmpty())
+        return;
     if (ClockLeft == 0 && ClockTop == 0) {
         move(places[0]);
         ClockLeft = x();
@@ -642,21 +680,17 @@ void TkvxForm::placeWindowsNeverPlaced()
         StickerLeft = StickerForm->x();
         StickerTop = StickerForm->y();
     }
-    if (kvxCalForm && CalWL == 0 && CalWT == 0) {
-        moveFrameTo(kvxCalForm, places[2]);
-        CalWL = kvxCalForm->x();
-        CalWT = kvxCalForm->y();
-    }
 }
 
 void TkvxForm::CalItemClick()
 {
-    if (!kvxCalForm)
+    TkvxCalForm* calendar = calForm();
+    if (!calendar)
         return;
-    CalVis = !onScreen(kvxCalForm);
+    CalVis = !onScreen(calendar);
     if (CalVis)
-        bringBack(kvxCalForm);
+        bringBack(calendar);
     else
-        kvxCalForm->hide();
+        calendar->hide();
     showTrayCaptions();
 }

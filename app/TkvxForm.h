@@ -27,6 +27,7 @@
 #include <QTimer>
 #include <QWidget>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -165,8 +166,15 @@ public:
     // The long-lived windows made after the main window, each told to the
     // main window as it is made; empty before and after.
     QPointer<TStickerForm> StickerForm;
+    // The calendar is made when it is first shown: at start-up when CalVis
+    // says so, else from the tray item. Its month grid costs start-up time
+    // that a user who never opens it would pay for nothing. Empty until made.
     QPointer<TkvxCalForm> kvxCalForm;
     void setStickerForm(TStickerForm* form);
+    // make returns the new calendar, which its caller owns; it is called at
+    // most once.
+    void setCalFormMaker(std::function<TkvxCalForm*()> make);
+    // A calendar already made.
     void setCalForm(TkvxCalForm* form);
     // Wakes at midnight and after clock jumps, to move the calendar on.
     TimeOfDayClock CalendarClock;
@@ -225,6 +233,9 @@ private:
     void showTrayState();
     void showTrayCaptions();
     void placeWindowsNeverPlaced();
+    QList<QPoint> firstPlaces(const QSize& calendarFrame) const;
+    TkvxCalForm* calForm();
+    void adoptCalForm(TkvxCalForm* form);
     void setEditorsEnabled(bool enabled);
     void prepareEditor(QDialog& dialog);
     void applyAutostart(AutostartEntry& autostart, bool was, bool wanted);
@@ -261,6 +272,7 @@ private:
     std::vector<Completion> m_completedWhileOpen;
     int m_eventSaves = 0; // SaveEvents calls so far
     MidnightWatch* m_midnight;
+    std::function<TkvxCalForm*()> m_makeCalForm;
     LinuxSystemInfo m_system;
     DesktopNotifications* m_desktop = nullptr;
     std::unique_ptr<NotificationRouter> m_router;

@@ -182,8 +182,11 @@ int main(int argc, char* argv[])
         QObject::connect(timeWatcher.get(), &SystemTimeWatcher::resumed, kvxForm.get(), &TkvxForm::noticeClockJump);
         QObject::connect(timeWatcher.get(), &SystemTimeWatcher::zoneChanged, kvxForm.get(), &TkvxForm::noticeClockJump);
         TkvxForm& hub = *kvxForm;
-        kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
-        kvxForm->setCalForm(kvxCalForm.get());
+        // Made here when it shows at start-up, else when first asked for.
+        kvxForm->setCalFormMaker([&kvxCalForm, &hub, &time] {
+            kvxCalForm = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
+            return kvxCalForm.get();
+        });
         closeOnRequest(app, termination, kvxForm.get());
         KvxBusService bus(QDBusConnection::sessionBus(), hub);
         QObject::connect(&hub, &TkvxForm::eventFired, &bus, &KvxBusService::eventFired);

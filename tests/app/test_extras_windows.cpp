@@ -107,6 +107,102 @@ TEST_F(ExtrasWindowsTest, CalItemShowsAndHidesTheCalendarAndKeepsCalVis)
     EXPECT_TRUE(calendar->isVisible());
 }
 
+// The calendar made when first asked for, as the program makes it: at
+// start-up only when it shows then, else on the tray item.
+class LateCalendarTest : public ExtrasWindowsTest {
+protected:
+    void startWithMaker()
+    {
+        form = std::make_unique<TkvxForm>(services());
+        sticker = std::make_unique<TStickerForm>(*form, *form);
+        form->setStickerForm(sticker.get());
+        TkvxForm& hub = *form;
+        form->setCalFormMaker([this, &hub] {
+            ++made;
+            calendar = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
+            return calendar.get();
+        });
+    }
+    // Runs the program's life once: start, what the test does, exit.
+    void run(const std::function<void()>& meanwhile)
+    {
+        startWithMaker();
+        meanwhile();
+        TearDown();
+    }
+    int made = 0;
+};
+
+TEST_F(LateCalendarTest, ShownAtStartUpOrOnFirstUseAtItsSavedPlace)
+{
+    { TkvxForm first(services()); }
+    for (const bool shownAtStart : {true, false}) {
+        made = 0;
+        store({{"CalVis", shownAtStart}, {"CalWL", 210}, {"CalWT", 120}});
+        run([&] {
+            EXPECT_EQ(made, shownAtStart ? 1 : 0) << shownAtStart;
+            QAction* item = form->TrayPopupMenu->CalItem;
+            EXPECT_TRUE(item->isEnabled());
+            if (!shownAtStart)
+                item->trigger();
+            ASSERT_TRUE(calendar) << shownAtStart;
+            EXPECT_TRUE(calendar->isVisible());
+            EXPECT_EQ(calendar->pos(), QPoint(210, 120)) << shownAtStart;
+            EXPECT_TRUE(form->CalVis);
+            EXPECT_EQ(item->text(), QStringLiteral("Hide calen&dar"));
+            item->trigger();
+            item->trigger();
+            EXPECT_EQ(made, 1) << "made once";
+            EXPECT_TRUE(calendar->isVisible());
+        });
+    }
+}
+
+TEST_F(LateCalendarTest, NeverMadeItsPlaceIsStillWrittenAtExit)
+{
+    { TkvxForm first(services()); }
+    store({{"CalWL", 210}, {"CalWT", 120}, {"CalVis", 0}});
+    run([&] { EXPECT_FALSE(calendar); });
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWL")), 210);
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWT")), 120);
+    EXPECT_EQ(storedInteger(QStringLiteral("CalVis")), 0);
+}
+
+// A first start that never shows the calendar leaves it unplaced; the run
+// that first shows it gives it a place of its own, clear of the clock and
+// the sticker, and that place is kept.
+TEST_F(LateCalendarTest, FirstShownItGetsAPlaceOfItsOwn)
+{
+    run([] {});
+    ASSERT_EQ(storedInteger(QStringLiteral("CalWL")), 0);
+    QPoint placed;
+    run([&] {
+        form->TrayPopupMenu->CalItem->trigger();
+        ASSERT_TRUE(calendar);
+        placed = calendar->pos();
+        EXPECT_NE(placed, QPoint(0, 0));
+        EXPECT_EQ(QPoint(form->CalWL, form->CalWT), placed);
+        EXPECT_FALSE(calendar->geometry().intersects(form->geometry()));
+        EXPECT_FALSE(calendar->geometry().intersects(sticker->geometry()));
+    });
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWL")), placed.x());
+    EXPECT_EQ(storedInteger(QStringLiteral("CalWT")), placed.y());
+}
+
+TEST_F(LateCalendarTest, MadeLateItStillMovesOnAtMidnight)
+{
+    time.set(QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59, 900)));
+    run([&] {
+        form->TrayPopupMenu->CalItem->trigger();
+        ASSERT_TRUE(calendar);
+        EXPECT_EQ(calendar->kvxCalendar->selectedDate(), QDate(2027, 12, 31));
+        time.set(QDateTime(QDate(2028, 1, 1), QTime(0, 0, 0, 200)));
+        form->CalendarClock.testNow();
+        EXPECT_EQ(calendar->kvxCalendar->selectedDate(), QDate(2028, 1, 1));
+    });
+}
+
 TEST_F(ExtrasWindowsTest, TheMainWindowMovesTheCalendarOnAtMidnight)
 {
     time.set(QDateTime(QDate(2027, 12, 31), QTime(23, 59, 59, 900)));
