@@ -87,8 +87,12 @@ private:
             if (a.name[i] != b.name[i])
                 return compareNumbers(a.name[i], b.name[i]);
         }
-        // The stored beginnings are equal: only names that long or longer
-        // need the records.
+        // The stored beginnings are equal: names that fit in them differ at
+        // most in length (the shorter one comes first, as in compareNames);
+        // only longer names need the records.
+        constexpr int stored = 4 * EvRow::kNameWords;
+        if (a.nameUnits <= stored && b.nameUnits <= stored)
+            return compareNumbers(a.nameUnits, b.nameUnits);
         return compareNames(a.record->text(EvField::EvName), b.record->text(EvField::EvName));
     }
 

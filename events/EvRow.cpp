@@ -1,5 +1,7 @@
 #include "events/EvRow.h"
 
+#include <algorithm>
+
 void EvRow::refreshKeys()
 {
     id = record->id();
@@ -9,6 +11,7 @@ void EvRow::refreshKeys()
     // Zero padding sorts a name before every longer name it begins, as the
     // full comparison does.
     const QString& text = record->text(EvField::EvName);
+    nameUnits = quint16(std::min<qsizetype>(text.size(), 0xFFFF));
     for (int word = 0; word < kNameWords; ++word) {
         quint64 packed = 0;
         for (qsizetype i = 4 * word; i < 4 * word + 4; ++i)

@@ -20,6 +20,9 @@ struct EvRow {
     qint32 date = 0;
     qint32 time = 0;
     bool recurs = false; // EvRec, for the catch-up's scan
+    // The name's length in units (a text field holds at most 256): two names
+    // that fit in the stored beginning compare without their records.
+    quint16 nameUnits = 0;
 
     explicit EvRow(std::unique_ptr<EvRecord> r)
         : record(std::move(r))

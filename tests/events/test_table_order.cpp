@@ -159,8 +159,10 @@ namespace {
 // beginnings, differ only in case or lie outside ASCII.
 TEST(EvTableOrder, SortingAndPostingAgree)
 {
-    const QStringList parts = {"Meeting with the team ", "meeting WITH the Team ", "Ärger", "ärger", "Éclair", "éCLAIR",
+    QStringList parts = {"Meeting with the team ", "meeting WITH the Team ", "Ärger", "ärger", "Éclair", "éCLAIR",
         "z", "Z", "", "\u0130stanbul", "istanbul", "\u00DF", "ss", "10", "9", "\u65E5\u672C", "\U0001F600"};
+    // A unit 0 reads like the padding of the stored beginning.
+    parts.append(QString(QChar(0)));
     QRandomGenerator rng(7);
     EvTable table;
     std::vector<EvRecord> records;
@@ -170,7 +172,8 @@ TEST(EvTableOrder, SortingAndPostingAgree)
         for (int k = int(rng.bounded(4)); k >= 0; --k)
             name += parts.at(int(rng.bounded(int(parts.size()))));
         r.setString(EvField::EvName, name);
-        r.setDate(EvField::EvDate, QDate(2024, 1, 1).addDays(rng.bounded(5)));
+        // Days on both sides of day zero: stored numbers of both signs.
+        r.setDate(EvField::EvDate, QDate(1899, 12, 28).addDays(rng.bounded(5)));
         r.setTime(EvField::EvTime, QTime(int(rng.bounded(3)), 0));
         records.push_back(r);
     }
@@ -188,13 +191,28 @@ TEST(EvTableOrder, SortingAndPostingAgree)
             table.post();
             EXPECT_EQ(table.recNo(), pos);
         }
-        // And the name order is the full comparison's, whatever the keys
-        // kept beside the records.
-        const int direction = order.index() == EvIndex::ANameIndex ? 1 : order.index() == EvIndex::DNameIndex ? -1 : 0;
-        for (int pos = 1; direction != 0 && pos < table.recordCount(); ++pos) {
-            const int c = direction
-                * EvIndexOrder::compareNames(table.recordAt(pos - 1).text(EvField::EvName),
-                    table.recordAt(pos).text(EvField::EvName));
+        // And the order is the full comparison's, whatever the keys kept
+        // beside the records; equal keys keep the order of adding.
+        const int direction = order.isDescending() ? -1 : 1;
+        for (int pos = 1; pos < table.recordCount(); ++pos) {
+            const EvRecord& before = table.recordAt(pos - 1);
+            const EvRecord& after = table.recordAt(pos);
+            int c = 0;
+            switch (order.index()) {
+            case EvIndex::ANameIndex:
+            case EvIndex::DNameIndex:
+                c = EvIndexOrder::compareNames(before.text(EvField::EvName), after.text(EvField::EvName));
+                break;
+            case EvIndex::ADateIndex:
+            case EvIndex::DDateIndex:
+                c = before.number(EvField::EvDate) - after.number(EvField::EvDate);
+                break;
+            case EvIndex::ATimeIndex:
+            case EvIndex::DTimeIndex:
+                c = before.number(EvField::EvTime) - after.number(EvField::EvTime);
+                break;
+            }
+            c *= direction;
             EXPECT_TRUE(c < 0 || (c == 0 && table.idAt(pos - 1) < table.idAt(pos))) << pos;
         }
     }
