@@ -1,8 +1,9 @@
 #!/bin/bash
 # Installs what is missing, builds Kalvex! twice (a normal build with warnings
 # as errors, and one with AddressSanitizer and UndefinedBehaviorSanitizer) and
-# runs every test in both; between them the Debian package is made from the
-# normal build and checked, and the event-file fuzzer runs briefly.
+# runs every test in both; the event-file fuzzer runs briefly beside the
+# normal tests, and the Debian package is made from the normal build and
+# checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash tools/setup.sh
@@ -13,22 +14,38 @@ jobs=$(nproc)
 # the processor, so twice as many run at once as there are cores.
 test_jobs=$((2 * jobs))
 
-run_suite() {  # build-dir, extra cmake options...
+build() {  # build-dir, extra cmake options...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DKALVEX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
-  ctest --test-dir "$dir" --output-on-failure -j "$test_jobs" --timeout 300
+}
+run_tests() {  # build-dir
+  ctest --test-dir "$1" --output-on-failure -j "$test_jobs" --timeout 300
 }
 
 echo "== normal build =="
-run_suite build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+
+# The fuzzer computes while the normal tests mostly wait, so the two run side
+# by side; its report follows the tests'.
+bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}" >build/fuzz.log 2>&1 &
+fuzzer=$!
+trap 'kill "$fuzzer" 2>/dev/null || true' EXIT
+echo "== normal tests =="
+run_tests build/test
+echo "== event-file fuzzer =="
+fuzzed=0
+wait "$fuzzer" || fuzzed=$?
+trap - EXIT
+cat build/fuzz.log
+if [ "$fuzzed" -ne 0 ]; then
+  echo "the event-file fuzzer failed (exit $fuzzed)"
+  exit "$fuzzed"
+fi
 
 echo "== Debian package =="
 bash tools/package.sh build/test
 
-echo "== event-file fuzzer =="
-bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
-
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  run_suite build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
+build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan
