@@ -25,15 +25,24 @@ namespace {
 
 class ExtrasWindowsTest : public FormTest {
 protected:
-    // The main window and the sticker, made and joined as at start-up.
+    // The main window, the sticker and the calendar, made and joined as at
+    // start-up.
     void start()
+    {
+        startMainAndSticker();
+        form->setCalForm(makeCalendar());
+    }
+    void startMainAndSticker()
     {
         form = std::make_unique<TkvxForm>(services());
         sticker = std::make_unique<TStickerForm>(*form, *form);
         form->setStickerForm(sticker.get());
+    }
+    TkvxCalForm* makeCalendar()
+    {
         TkvxForm& hub = *form;
         calendar = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
-        form->setCalForm(calendar.get());
+        return calendar.get();
     }
     void TearDown() override
     {
@@ -113,14 +122,10 @@ class LateCalendarTest : public ExtrasWindowsTest {
 protected:
     void startWithMaker()
     {
-        form = std::make_unique<TkvxForm>(services());
-        sticker = std::make_unique<TStickerForm>(*form, *form);
-        form->setStickerForm(sticker.get());
-        TkvxForm& hub = *form;
-        form->setCalFormMaker([this, &hub] {
+        startMainAndSticker();
+        form->setCalFormMaker([this] {
             ++made;
-            calendar = std::make_unique<TkvxCalForm>(hub, time, [&hub] { hub.SaveCalendarPosition(); });
-            return calendar.get();
+            return makeCalendar();
         });
     }
     // Runs the program's life once: start, what the test does, exit.
