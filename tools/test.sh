@@ -10,17 +10,19 @@ bash tools/setup.sh
 
 export QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)
-# Most tests spend their time waiting on servers, X and timers rather than
-# the processor, so twice as many run at once as there are cores.
-test_jobs=$((2 * jobs))
+# Most normal tests spend their time waiting on servers, X and timers rather
+# than the processor, so twice as many run at once as there are cores. Under
+# the sanitizers the same tests keep the processor busy; more of them at once
+# only slow each past the program's own bounds (its 3 s wait for the
+# notification server), so that suite runs one per core.
 
 build() {  # build-dir, extra cmake options...
   local dir=$1; shift
   cmake -S . -B "$dir" -G Ninja -DKALVEX_WERROR=ON "$@"
   cmake --build "$dir" -j "$jobs"
 }
-run_tests() {  # build-dir
-  ctest --test-dir "$1" --output-on-failure -j "$test_jobs" --timeout 300
+run_tests() {  # build-dir, tests at once
+  ctest --test-dir "$1" --output-on-failure -j "$2" --timeout 300
 }
 
 echo "== normal build =="
@@ -32,7 +34,7 @@ bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}" >build/fuzz.log 2>&1 &
 fuzzer=$!
 trap 'kill "$fuzzer" 2>/dev/null || true' EXIT
 echo "== normal tests =="
-run_tests build/test
+run_tests build/test $((2 * jobs))
 echo "== event-file fuzzer =="
 fuzzed=0
 wait "$fuzzer" || fuzzed=$?
@@ -48,4 +50,4 @@ bash tools/package.sh build/test
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan
+ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan "$jobs"
