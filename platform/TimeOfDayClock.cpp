@@ -37,6 +37,7 @@ TimeOfDayClock::TimeOfDayClock(const TimeSource& time, MonotonicClock monotonic,
     m_timer.setSingleShot(true);
     m_timer.setTimerType(Qt::PreciseTimer);
     connect(&m_timer, &QTimer::timeout, this, [this] { testNow(); });
+    watchWakeTimer();
     watchClockChanges();
     scheduleNextWake();
 }
@@ -44,9 +45,12 @@ TimeOfDayClock::TimeOfDayClock(const TimeSource& time, MonotonicClock monotonic,
 TimeOfDayClock::~TimeOfDayClock()
 {
     delete m_clockNotifier;
+    delete m_wakeNotifier;
 #ifdef Q_OS_LINUX
     if (m_clockChangeFd >= 0)
         ::close(m_clockChangeFd);
+    if (m_wakeFd >= 0)
+        ::close(m_wakeFd);
 #endif
 }
 
@@ -151,7 +155,7 @@ qint64 TimeOfDayClock::wakeDelayMs(qint64 nowUtc) const
 
 int TimeOfDayClock::pendingWakeDelayMs() const
 {
-    return m_timer.isActive() ? m_timer.interval() : -1;
+    return m_timer.isActive() ? m_timer.interval() : m_wakeDelayMs;
 }
 
 // A change of the alarm is tested on the next pass of the event loop, as a
@@ -170,10 +174,30 @@ void TimeOfDayClock::scheduleNextWake()
 // sleeps until it is set again or the system reports a change of the time.
 void TimeOfDayClock::rearm(qint64 nowUtc)
 {
-    if (!m_alarm.isEnabled() && m_ticks == Ticks::Never)
+    const bool sleeps = !m_alarm.isEnabled() && m_ticks == Ticks::Never;
+    const qint64 delayMs = sleeps ? -1 : wakeDelayMs(nowUtc);
+#ifdef Q_OS_LINUX
+    if (m_wakeFd >= 0) {
+        m_timer.stop();
+        m_wakeDelayMs = int(delayMs);
+        // The delay counts from nowUtc's whole millisecond; the part of the
+        // current one already gone is taken off. Read after nowUtc, it can
+        // only be short by whole milliseconds, so the wake is never early.
+        itimerspec wake {};
+        if (!sleeps) {
+            const qint64 ns = delayMs * 1'000'000 - m_time.nanosIntoMillisecond(); // delayMs >= 1: positive
+            wake.it_value.tv_sec = time_t(ns / 1'000'000'000);
+            wake.it_value.tv_nsec = long(ns % 1'000'000'000);
+        }
+        if (::timerfd_settime(m_wakeFd, 0, &wake, nullptr) == 0)
+            return;
+        m_wakeDelayMs = -1; // not expected; the millisecond timer takes over
+    }
+#endif
+    if (sleeps)
         m_timer.stop();
     else
-        m_timer.start(int(wakeDelayMs(nowUtc)));
+        m_timer.start(int(delayMs));
 }
 
 // A change of the UTC offset at one of the zone's own transitions is no
@@ -198,6 +222,28 @@ bool TimeOfDayClock::detectJump(const QDateTime& now)
     if (noticed || zoneChanged || stepped)
         m_lastJumpMs = stepped ? mismatch : 0;
     return noticed || zoneChanged || stepped;
+}
+
+void TimeOfDayClock::watchWakeTimer()
+{
+#ifdef Q_OS_LINUX
+    m_wakeFd = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (m_wakeFd < 0)
+        return;
+    m_wakeNotifier = new QSocketNotifier(m_wakeFd, QSocketNotifier::Read);
+    connect(m_wakeNotifier, &QSocketNotifier::activated, this, [this] { onWakeTimer(); });
+#endif
+}
+
+void TimeOfDayClock::onWakeTimer()
+{
+#ifdef Q_OS_LINUX
+    std::uint64_t expirations = 0;
+    if (::read(m_wakeFd, &expirations, sizeof expirations) < 0)
+        return; // re-armed since it went off: nothing is due from it
+    m_wakeDelayMs = -1;
+#endif
+    testNow();
 }
 
 void TimeOfDayClock::watchClockChanges()

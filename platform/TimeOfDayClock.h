@@ -23,7 +23,9 @@ class QSocketNotifier;
 // kMaxSleepMs; not at all while it has neither an alarm nor ticks to give).
 // Each sleep is a relative delay computed from a fresh reading
 // of the clock (no absolute wall-clock deadline, so a shifted clock such as
-// libfaketime's is followed too).
+// libfaketime's is followed too). On Linux the sleep is a monotonic timerfd
+// set to the nanosecond, so the clock wakes on the instant itself; a
+// millisecond timer would wake up to two milliseconds after it.
 //
 // At each wake-up it compares how far the clock moved in UTC with how far
 // the monotonic clock moved: a difference of more than a few seconds means
@@ -119,6 +121,8 @@ private:
     void watchClockChanges();
     bool armClockChangeTimer();
     void onClockChangeSignalled();
+    void watchWakeTimer();
+    void onWakeTimer();
 
     const TimeSource& m_time;
     QElapsedTimer m_elapsed;
@@ -135,4 +139,8 @@ private:
 
     int m_clockChangeFd = -1;
     QSocketNotifier* m_clockNotifier = nullptr;
+    // The precise sleep (Linux); -1 where m_timer sleeps instead.
+    int m_wakeFd = -1;
+    QSocketNotifier* m_wakeNotifier = nullptr;
+    int m_wakeDelayMs = -1;
 };
