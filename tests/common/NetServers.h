@@ -4,6 +4,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
@@ -88,6 +89,22 @@ public:
     QString dir() const { return m_dir.path(); }
     // A file under DIR/tls: ca.crt, server.crt, server.key, rogue.crt, ...
     QString tlsFile(const QString& name) const { return m_dir.path() + QStringLiteral("/tls/") + name; }
+
+    // Every log the servers wrote (dovecot's and exim's own, and what each
+    // printed), for a failed test to show.
+    QString logs() const
+    {
+        QString text;
+        QDirIterator it(m_dir.path(), {QStringLiteral("dovecot.log"), QStringLiteral("stdout.log"), QStringLiteral("mainlog"),
+                                      QStringLiteral("paniclog"), QStringLiteral("rejectlog")}, QDir::Files,
+            QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly) && file.size() > 0)
+                text += QStringLiteral("== %1\n").arg(file.fileName()) + QString::fromLocal8Bit(file.readAll().right(4000));
+        }
+        return text;
+    }
 
     // The messages exim has delivered so far, oldest first; smtptls for
     // the TLS server's.

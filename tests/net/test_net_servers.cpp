@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 class RealServers : public ::testing::Test {
@@ -23,6 +25,11 @@ protected:
             GTEST_SKIP() << "the real servers need root";
         m_servers = std::make_unique<NetServers>(QStringList{server});
         ASSERT_TRUE(m_servers->isValid()) << m_servers->error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && m_servers)
+            std::cerr << m_servers->logs().toStdString();
     }
     ServerAddress at(quint16 port) const { return {QStringLiteral("127.0.0.1"), port, 10000}; }
 

@@ -18,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
 namespace {
 
 class RealTls : public ::testing::Test {
@@ -38,6 +40,11 @@ protected:
         if (!s_servers)
             GTEST_SKIP() << "the real servers need root";
         ASSERT_TRUE(s_servers->isValid()) << s_servers->error().toStdString();
+    }
+    void TearDown() override
+    {
+        if (HasFailure() && s_servers)
+            std::cerr << s_servers->logs().toStdString();
     }
 
     // The test authority is trusted the way the tests alone can: verification
