@@ -1,5 +1,6 @@
 #include "app/KvxTrayIcon.h"
 
+#include "app/PictureIcon.h"
 #include "app/TrayCaptions.h"
 
 namespace {
@@ -20,13 +21,16 @@ void KvxTrayIcon::showState(bool disabled)
     setToolTip(TrayCaptions::hint(disabled));
 }
 
+// The program's own pictures only where the theme has none: most trays
+// draw the themed one, and the own are read only when drawn.
 QIcon KvxTrayIcon::stateIcon(bool disabled)
 {
-    QIcon own;
-    own.addFile(TrayCaptions::icon(disabled), QSize(16, 16));
-    for (const int size : {22, 24, 32, 48, 64, 128, 256})
-        own.addFile(QStringLiteral("%1/%2.png").arg(TrayCaptions::iconFolder(disabled)).arg(size), QSize(size, size));
-    return QIcon::fromTheme(TrayCaptions::iconName(disabled), own);
+    const QIcon themed = QIcon::fromTheme(TrayCaptions::iconName(disabled));
+    if (!themed.isNull() && !themed.availableSizes().isEmpty())
+        return themed;
+    QList<PictureIcon::Picture> own = PictureIcon::sizesIn(TrayCaptions::iconFolder(disabled), {22, 24, 32, 48, 64, 128, 256});
+    own.prepend({16, TrayCaptions::icon(disabled), QByteArrayLiteral("xpm")});
+    return PictureIcon::make(own);
 }
 
 std::optional<bool> KvxTrayIcon::trayAvailableForTests()

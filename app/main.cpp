@@ -1,6 +1,7 @@
 #include "actions/TkvxNotifForm.h"
 #include "app/CommandLine.h"
 #include "app/KvxBusService.h"
+#include "app/PictureIcon.h"
 #include "app/QtUserMessages.h"
 #include "app/SoundServerNotice.h"
 #include "app/StartupError.h"
@@ -116,10 +117,7 @@ int askRunningCopy(int& argc, char* argv[], const QString& hivePath)
 // the large ones cost start-up time, and launchers take the themed icon.
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/program/%1.png").arg(size), QSize(size, size));
-    return icon;
+    return PictureIcon::make(PictureIcon::sizesIn(QStringLiteral(":/icons/program"), {16, 22, 24, 32, 48}));
 }
 
 } // namespace
