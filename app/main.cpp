@@ -30,12 +30,17 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
+
+// When start-up is over and its windows are drawn.
+constexpr int kSettledMs = 1000;
 
 // Where this run keeps its events, decided once. When the data folder cannot
 // be made the program still runs, with no events, and says so here only.
@@ -193,6 +198,11 @@ int main(int argc, char* argv[])
 #ifdef KALVEX_STARTUP_MARKER
         qInfo("kalvex: running"); // bench builds only: start-up is over
 #endif
+        // Start-up reads and parses much that it lets go again (the icon
+        // theme's index, the settings, the event file); the allocator keeps
+        // those pages until told. Once the first windows are drawn they go
+        // back to the system, a few hundred KiB of a long-running process.
+        QTimer::singleShot(kSettledMs, [] { ::malloc_trim(0); });
         QApplication::exec();
     } catch (const StartupError& error) {
         closeOnRequest(app, termination, nullptr);
