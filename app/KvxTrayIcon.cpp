@@ -17,17 +17,31 @@ KvxTrayIcon::KvxTrayIcon(QObject* parent)
 
 void KvxTrayIcon::showState(bool disabled)
 {
-    setIcon(stateIcon(disabled));
+    m_disabled = disabled;
+    setIcon(m_themed ? stateIcon(disabled) : ownIcon(disabled));
     setToolTip(TrayCaptions::hint(disabled));
 }
 
-// The program's own pictures only where the theme has none: most trays
-// draw the themed one, and the own are read only when drawn.
+void KvxTrayIcon::useIconTheme()
+{
+    if (m_themed)
+        return;
+    m_themed = true;
+    if (!icon().isNull())
+        setIcon(stateIcon(m_disabled));
+}
+
 QIcon KvxTrayIcon::stateIcon(bool disabled)
 {
     const QIcon themed = QIcon::fromTheme(TrayCaptions::iconName(disabled));
     if (!themed.isNull() && !themed.availableSizes().isEmpty())
         return themed;
+    return ownIcon(disabled);
+}
+
+// Each picture is read when the tray first draws it at its size.
+QIcon KvxTrayIcon::ownIcon(bool disabled)
+{
     QList<PictureIcon::Picture> own = PictureIcon::sizesIn(TrayCaptions::iconFolder(disabled), {22, 24, 32, 48, 64, 128, 256});
     own.prepend({16, TrayCaptions::icon(disabled), QByteArrayLiteral("xpm")});
     return PictureIcon::make(own);
