@@ -201,7 +201,7 @@ int main(int argc, char* argv[])
         // Start-up reads and parses much that it lets go again (the icon
         // theme's index, the settings, the event file); the allocator keeps
         // those pages until told. Once the first windows are drawn they go
-        // back to the system, a few hundred KiB of a long-running process.
+        // back to the system: about 100 KiB for as long as the program runs.
         QTimer::singleShot(kSettledMs, [] { ::malloc_trim(0); });
         QApplication::exec();
     } catch (const StartupError& error) {
