@@ -1,5 +1,6 @@
 #include "app/KvxTrayIcon.h"
 
+#include "app/PictureIcon.h"
 #include "app/TrayCaptions.h"
 
 namespace {
@@ -16,17 +17,34 @@ KvxTrayIcon::KvxTrayIcon(QObject* parent)
 
 void KvxTrayIcon::showState(bool disabled)
 {
-    setIcon(stateIcon(disabled));
+    m_disabled = disabled;
+    setIcon(m_themed ? stateIcon(disabled) : ownIcon(disabled));
     setToolTip(TrayCaptions::hint(disabled));
+}
+
+void KvxTrayIcon::useIconTheme()
+{
+    if (m_themed)
+        return;
+    m_themed = true;
+    if (!icon().isNull())
+        setIcon(stateIcon(m_disabled));
 }
 
 QIcon KvxTrayIcon::stateIcon(bool disabled)
 {
-    QIcon own;
-    own.addFile(TrayCaptions::icon(disabled), QSize(16, 16));
-    for (const int size : {22, 24, 32, 48, 64, 128, 256})
-        own.addFile(QStringLiteral("%1/%2.png").arg(TrayCaptions::iconFolder(disabled)).arg(size), QSize(size, size));
-    return QIcon::fromTheme(TrayCaptions::iconName(disabled), own);
+    const QIcon themed = QIcon::fromTheme(TrayCaptions::iconName(disabled));
+    if (!themed.isNull() && !themed.availableSizes().isEmpty())
+        return themed;
+    return ownIcon(disabled);
+}
+
+// Each picture is read when the tray first draws it at its size.
+QIcon KvxTrayIcon::ownIcon(bool disabled)
+{
+    QList<PictureIcon::Picture> own = PictureIcon::sizesIn(TrayCaptions::iconFolder(disabled), {22, 24, 32, 48, 64, 128, 256});
+    own.prepend({16, TrayCaptions::icon(disabled), QByteArrayLiteral("xpm")});
+    return PictureIcon::make(own);
 }
 
 std::optional<bool> KvxTrayIcon::trayAvailableForTests()

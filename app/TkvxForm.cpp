@@ -27,6 +27,7 @@
 #include <QMouseEvent>
 #include <QScreen>
 #include <QStyle>
+#include <QTimer>
 
 #include <utility>
 
@@ -71,6 +72,10 @@ TkvxForm::TkvxForm(const KvxServices& services, QWidget* parent)
     m_clockWindow.applySettings();
     showTrayCaptions();
     setVisible(ClockVisible);
+    // The icon theme once start-up is over: after the clock's first paint
+    // when it shows (paintEvent), else as soon as the loop runs; a second
+    // at most, for a clock that the window manager never lets be drawn.
+    QTimer::singleShot(ClockVisible ? 1000 : 0, this, &TkvxForm::useIconTheme);
 
     for (EvField f : {EvField::EvRecMonths, EvField::EvRecDays, EvField::EvRecHours, EvField::EvRecMinutes})
         EvTable.setValidChars(f, kDigits);
@@ -384,9 +389,20 @@ void TkvxForm::lookForTray()
         kvxNoTrayForm->close();
 }
 
+void TkvxForm::useIconTheme()
+{
+    if (m_iconTheme)
+        return;
+    m_iconTheme = true;
+    if (KvxTrayIcon)
+        KvxTrayIcon->useIconTheme();
+}
+
 void TkvxForm::makeTrayIcon()
 {
     KvxTrayIcon = new ::KvxTrayIcon(this);
+    if (m_iconTheme)
+        KvxTrayIcon->useIconTheme();
     connectTrayIcon(KvxTrayIcon);
     showTrayState();
     KvxTrayIcon->show();
@@ -505,6 +521,10 @@ void TkvxForm::showTrayCaptions()
 void TkvxForm::paintEvent(QPaintEvent*)
 {
     FormPaint();
+    if (!m_painted) {
+        m_painted = true;
+        QTimer::singleShot(0, this, &TkvxForm::useIconTheme);
+    }
 #ifdef KALVEX_STARTUP_MARKER
     // Bench builds only: the moment the clock is first on screen.
     static bool marked = false;

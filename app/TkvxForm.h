@@ -231,6 +231,7 @@ private:
     void connectTrayIcon(::KvxTrayIcon* icon);
     void onTrayActivated(QSystemTrayIcon::ActivationReason reason);
     void showTrayState();
+    void useIconTheme();
     void showTrayCaptions();
     void placeWindowsNeverPlaced();
     QList<QPoint> firstPlaces(const QSize& calendarFrame) const;
@@ -272,6 +273,8 @@ private:
     std::vector<Completion> m_completedWhileOpen;
     int m_eventSaves = 0; // SaveEvents calls so far
     MidnightWatch* m_midnight;
+    bool m_painted = false; // the clock, once
+    bool m_iconTheme = false; // the tray icon comes from the icon theme
     std::function<TkvxCalForm*()> m_makeCalForm;
     LinuxSystemInfo m_system;
     DesktopNotifications* m_desktop = nullptr;

@@ -1,6 +1,7 @@
 #include "actions/TkvxNotifForm.h"
 #include "app/CommandLine.h"
 #include "app/KvxBusService.h"
+#include "app/PictureIcon.h"
 #include "app/QtUserMessages.h"
 #include "app/SoundServerNotice.h"
 #include "app/StartupError.h"
@@ -29,12 +30,17 @@
 #include <QIcon>
 #include <QSessionManager>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdio>
+#include <malloc.h>
 #include <memory>
 
 namespace {
+
+// When start-up is over and its windows are drawn.
+constexpr int kSettledMs = 1000;
 
 // Where this run keeps its events, decided once. When the data folder cannot
 // be made the program still runs, with no events, and says so here only.
@@ -116,10 +122,7 @@ int askRunningCopy(int& argc, char* argv[], const QString& hivePath)
 // the large ones cost start-up time, and launchers take the themed icon.
 QIcon programIcon()
 {
-    QIcon icon;
-    for (const int size : {16, 22, 24, 32, 48})
-        icon.addFile(QStringLiteral(":/icons/program/%1.png").arg(size), QSize(size, size));
-    return icon;
+    return PictureIcon::make(PictureIcon::sizesIn(QStringLiteral(":/icons/program"), {16, 22, 24, 32, 48}));
 }
 
 } // namespace
@@ -195,6 +198,11 @@ int main(int argc, char* argv[])
 #ifdef KALVEX_STARTUP_MARKER
         qInfo("kalvex: running"); // bench builds only: start-up is over
 #endif
+        // Start-up reads and parses much that it lets go again (the icon
+        // theme's index, the settings, the event file); the allocator keeps
+        // those pages until told. Once the first windows are drawn they go
+        // back to the system: about 100 KiB for as long as the program runs.
+        QTimer::singleShot(kSettledMs, [] { ::malloc_trim(0); });
         QApplication::exec();
     } catch (const StartupError& error) {
         closeOnRequest(app, termination, nullptr);

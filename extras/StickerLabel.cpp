@@ -12,7 +12,9 @@ StickerLabel::StickerLabel(QWidget* parent)
 {
     setObjectName(QStringLiteral("StickerLabel"));
     setAttribute(Qt::WA_TranslucentBackground);
-    setText(QString());
+    // Sized once it has its text and font: measuring the empty text in the
+    // default font would load that font for nothing.
+    m_lines = StickerCaption::lines(QString());
 }
 
 void StickerLabel::setText(const QString& text)

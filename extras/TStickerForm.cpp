@@ -37,8 +37,10 @@ TStickerForm::TStickerForm(Settings& settings, StickerHost& host, QWidget* paren
 
     // The size is fitted to the screen that the stored place is on, or
     // the one nearest to it; then the place is brought onto a screen.
-    StickerLabel->setText(m_settings.StickerText);
+    // The font before the text, so that the text is measured once, in its
+    // own font.
     applyFont();
+    StickerLabel->setText(m_settings.StickerText);
     const QList<QRect> screens = availableScreenAreas();
     const QPoint stored(m_settings.StickerLeft, m_settings.StickerTop);
     const QScreen* home = QGuiApplication::screenAt(stored);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/SoundOutput.h"
 #include "platform/SoundPlayer.h"
 #include "platform/WavSound.h"
 
@@ -10,10 +11,10 @@
 #include <mutex>
 #include <optional>
 
-// The sound player of the desktop, on Qt Multimedia. Sounds play on an
-// audio thread of their own, so that playSync() can block its caller
-// without a nested event loop (nothing else runs meanwhile, as the talking
-// clock expects) while the audio output is still fed. Without an audio
+// The sound player of the desktop, on Qt Multimedia (SoundOutput). Sounds
+// play on an audio thread of their own, so that playSync() can block its
+// caller without a nested event loop (nothing else runs meanwhile, as the
+// talking clock expects) while the audio output is still fed. Without an audio
 // output device every sound is silent and every call returns at once.
 class QtSoundPlayer final : public SoundPlayer {
 public:
@@ -34,16 +35,17 @@ public:
     bool hasOutputDevice() const;
 
 private:
-    struct Output;
     struct Completion;
 
     void bringUp() const;
     std::optional<WavSound> loadSound(const QString& file) const;
     bool start(const WavSound& sound, const std::shared_ptr<Completion>& completion);
 
-    // Made by bringUp(), on first use.
+    // Made by bringUp(), on first use; no output when its module could not
+    // be loaded.
     mutable QThread m_thread;
-    mutable std::unique_ptr<Output> m_output;
+    mutable std::unique_ptr<SoundOutput> m_output;
+    mutable bool m_broughtUp = false;
 
     // The sound asked for last that the audio thread has not taken yet:
     // as each new sound cuts off the one before, a burst of requests (many

@@ -8,7 +8,6 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QStringList>
-#include <QRegularExpression>
 
 #include <algorithm>
 #include <cerrno>
@@ -147,22 +146,20 @@ bool mayWriteThroughLinks(const QString& path, const QString& target, const stru
     return true;
 }
 
-// The names write() gives its temporary files for fileName: mkostemp
-// replaces XXXXXX with six letters and digits.
-QString temporaryPattern(const QString& fileName)
+// Whether name is one that write() gives its temporary files for fileName:
+// mkostemp replaces XXXXXX with six letters and digits. Compared by hand:
+// a regular expression would bring the PCRE2 compiler into every start-up.
+bool isTemporaryOf(const QString& name, const QString& fileName)
 {
-    return QStringLiteral("^\\.%1\\.[A-Za-z0-9]{6}$").arg(QRegularExpression::escape(fileName));
-}
-
-// The same as a QDir name filter, to narrow the listing; empty when
-// fileName holds a wildcard character of its own.
-QString temporaryFilter(const QString& fileName)
-{
-    for (const QChar c : {u'*', u'?', u'[', u']'}) {
-        if (fileName.contains(c))
-            return {};
-    }
-    return QLatin1Char('.') + fileName + QStringLiteral(".??????");
+    constexpr qsizetype kRandom = 6;
+    if (name.size() != fileName.size() + 2 + kRandom || !name.startsWith(QLatin1Char('.'))
+        || QStringView(name).mid(1, fileName.size()) != fileName || name.at(fileName.size() + 1) != QLatin1Char('.'))
+        return false;
+    const auto random = [](QChar c) {
+        return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9');
+    };
+    const QStringView last = QStringView(name).last(kRandom);
+    return std::all_of(last.begin(), last.end(), random);
 }
 
 } // namespace
@@ -375,20 +372,12 @@ int SafeFile::removeStaleTemporaries(const QStringList& paths)
     const time_t now = ::time(nullptr);
     int removed = 0;
     for (auto it = namesByFolder.cbegin(); it != namesByFolder.cend(); ++it) {
-        QStringList patterns;
-        QStringList filters;
-        for (const QString& name : it.value()) {
-            patterns.append(temporaryPattern(name));
-            filters.append(temporaryFilter(name));
-        }
-        const QRegularExpression ours(patterns.join(QLatin1Char('|')));
-        QDir folder(it.key());
-        // A name with wildcard characters would not match its own filter;
-        // the pattern alone decides then.
-        if (!filters.contains(QString()))
-            folder.setNameFilters(filters);
-        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot)) {
-            if (!ours.match(name).hasMatch())
+        // Every name is looked at: QDir's name filters are regular
+        // expressions underneath.
+        const QDir folder(it.key());
+        for (const QString& name : folder.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Unsorted)) {
+            const auto ours = [&name](const QString& target) { return isTemporaryOf(name, target); };
+            if (std::none_of(it.value().cbegin(), it.value().cend(), ours))
                 continue;
             const QByteArray file = encoded(folder.filePath(name));
             struct stat st {};

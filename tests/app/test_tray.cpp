@@ -218,6 +218,11 @@ TEST_F(TrayTest, IconComesFromTheIconThemeByNameElseFromTheProgram)
         { TkvxForm first(services()); } // creates the key
         store({{"Disable", 1}});
         TkvxForm form(services());
+        // The theme is read once start-up is over; the program's own
+        // picture stands in until then.
+        EXPECT_EQ(form.KvxTrayIcon->icon().name(), QString());
+        EXPECT_EQ(iconImage(form.KvxTrayIcon->icon()), resourceImage("KVX_ICON_DISABLED"));
+        QCoreApplication::processEvents();
         EXPECT_EQ(form.KvxTrayIcon->icon().name(), names[1]);
         form.DisItemClick();
         EXPECT_EQ(form.KvxTrayIcon->icon().name(), names[0]);
