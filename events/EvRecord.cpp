@@ -64,6 +64,12 @@ void EvRecord::placeTexts(quint32 start, const std::array<quint32, kTextParts>& 
 // its texts: the block it may have shared stays as the other records use it.
 void EvRecord::replacePart(int part, QStringView value)
 {
+    // Texts placed but not yet shared are not there to keep.
+    if (m_textStart + partStart(kUidPart) + m_uidSize > m_texts.size()) {
+        m_textEnds.fill(0);
+        m_memoSize = 0;
+        m_uidSize = 0;
+    }
     const qsizetype total = partStart(kUidPart) + m_uidSize;
     const qsizetype start = partStart(part);
     const qsizetype size = partSize(part);
