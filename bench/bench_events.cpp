@@ -40,9 +40,11 @@ void evict(const QString& path)
     }
 }
 
+// In use in the heap and in blocks mapped apart from it.
 qint64 heapBytes()
 {
-    return qint64(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return qint64(info.uordblks + info.hblkhd);
 }
 
 qint64 statusKiB(const char* key)
@@ -175,6 +177,14 @@ int main(int argc, char* argv[])
     const auto newTable = [&] { fresh = std::make_unique<EvTable>(); };
     const auto loadEvents = [&] { EventStore(*fresh, temp.path()).LoadEvents(); };
     const Timing load = median(kRuns, loadEvents, newTable);
+    // What the table loaded last holds: everything it owns, counted as
+    // the difference its release makes.
+    const qint64 heapLoaded = heapBytes();
+    const qint64 rssLoaded = statusKiB("VmRSS:");
+    fresh.reset();
+    malloc_trim(0);
+    const qint64 loadedHeap = heapLoaded - heapBytes();
+    const qint64 loadedRss = rssLoaded - statusKiB("VmRSS:");
     const Timing loadCold = median(kRuns, loadEvents, [&] { newTable(); evict(store.eventFilePath()); });
     EvRecordList decoded; // as LoadEvents decodes
     const Timing decode = median(kRuns, [&] { EvFileCodec::decode(bytes, decoded); }, [&] { decoded.clear(); });
@@ -220,6 +230,8 @@ int main(int argc, char* argv[])
     std::printf("  heap in use: %.0f bytes\n", double(heapAfter - heapBefore) / count);
     std::printf("  resident set: %.0f bytes (VmHWM %lld KiB)\n", double(rssAfter - rssBefore) * 1024 / count,
         qlonglong(statusKiB("VmHWM:")));
+    std::printf("  a table loaded from the file: heap %.0f bytes, resident set %.0f bytes\n",
+        double(loadedHeap) / count, double(loadedRss) * 1024 / count);
     std::printf("\nsummary: save %.2fx raw, load %.2fx raw (cold file %.2fx), worst index switch %.2f ms\n",
         save.wall / rawWriteTime.wall, load.wall / rawReadTime.wall, loadCold.wall / rawReadCold.wall, worst);
     return 0;

@@ -23,9 +23,9 @@ public:
     };
 
     // The largest event file read or written: about 150,000 typical
-    // events. Loading needs at most about 100 bytes of memory per byte of
-    // file (a file of empty rows, 4 bytes each), typically about 5, so a
-    // file within the limit never needs more than about 1.7 GB.
+    // events. Loading needs at most about 50 bytes of memory per byte of
+    // file (a file of empty rows, 4 bytes each), typically about 4, so a
+    // file within the limit never needs more than about 850 MB.
     static constexpr qint64 kMaxFileSize = qint64(16) << 20;
 
     // bytes, when given, receives the file as read (empty unless Ok).

@@ -7,6 +7,7 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -44,7 +45,7 @@ void encodeHeader(QByteArray& out, bool withUid)
 
 // A text as its UTF-8 byte count and bytes, encoded straight into the
 // output.
-void putText(QByteArray& out, QStringEncoder& utf8, const QString& text)
+void putText(QByteArray& out, QStringEncoder& utf8, QStringView text)
 {
     const qsizetype start = out.size();
     out.resize(start + 4 + utf8.requiredSpace(text.size()));
@@ -57,14 +58,14 @@ void putText(QByteArray& out, QStringEncoder& utf8, const QString& text)
 void encodeRow(QByteArray& out, QStringEncoder& utf8, const EvRecord& record, bool withUid)
 {
     const quint32 nulls = record.nullMask();
-    put<quint32>(out, withUid && record.uid().isEmpty() ? nulls | kUidNull : nulls);
+    put<quint32>(out, withUid && record.uidView().isEmpty() ? nulls | kUidNull : nulls);
     for (EvField field : EvFieldCatalog::all()) {
         if (nulls & (1u << EvFieldCatalog::indexOf(field)))
             continue;
         switch (EvFieldCatalog::type(field)) {
         case EvFieldType::Text:
         case EvFieldType::Memo:
-            putText(out, utf8, record.text(field));
+            putText(out, utf8, record.textView(field));
             break;
         case EvFieldType::Int16:
             put<qint16>(out, qint16(record.number(field)));
@@ -77,12 +78,12 @@ void encodeRow(QByteArray& out, QStringEncoder& utf8, const EvRecord& record, bo
             break;
         }
     }
-    if (withUid && !record.uid().isEmpty())
-        putText(out, utf8, record.uid());
+    if (withUid && !record.uidView().isEmpty())
+        putText(out, utf8, record.uidView());
 }
 
-// Decoding state: the reader, a UTF-8 decoder reused for every text, and
-// the first error met.
+// Decoding state: the reader, a UTF-8 decoder reused for every text, the
+// block that takes the texts of the rows, and the first error met.
 class Decoder {
 public:
     explicit Decoder(QByteArrayView bytes)
@@ -108,16 +109,35 @@ private:
     // One column of the header: its name, type and width.
     bool columnHeader(QByteArrayView& name, quint8& type, quint16& width);
     bool column(EvField field);
-    bool row(EvRecord& record);
-    bool value(EvField field, EvRecord& record);
-    bool text(EvField field, EvRecord& record);
+    bool row(EvRecord& record, EvRecordList& records);
+    bool value(EvField field, EvRecord& record, EvRecordList& records);
+    bool text(EvField field, EvRecordList& records);
+    // Decodes a text into the block; false when it is not valid UTF-8 or,
+    // with a width, longer than that.
+    bool decodeText(QByteArrayView utf8, int width, quint32& units);
     bool uidColumn();
-    bool uid(EvRecord& record);
+    bool uid(EvRecordList& records);
+    // Makes room in the block for a text of this many bytes: UTF-8 never
+    // takes fewer bytes than UTF-16 takes units.
+    void roomForText(quint32 bytes, EvRecordList& records);
+    // Gives the filled part of the block to the rows whose texts it holds.
+    void shareBlock(EvRecordList& records);
 
     EvByteReader m_in;
     bool m_withUid = false;
     QStringDecoder m_utf8;
     QString m_error;
+    // The texts of the rows, one after another, in blocks of about
+    // kBlockUnits: small enough for the heap to take them from memory that
+    // earlier blocks left, which a single block for the whole file would
+    // not be. A row's texts never span two blocks.
+    static constexpr qsizetype kBlockUnits = 32 * 1024;
+    QString m_block;
+    char16_t* m_blockData = nullptr;
+    qsizetype m_blockUsed = 0;
+    size_t m_blockFirstRow = 0; // the first of the rows it holds texts of
+    qsizetype m_rowStart = 0; // where the current row's texts begin
+    std::array<quint32, EvRecord::kTextParts> m_sizes {}; // of the current row's texts
 };
 
 bool Decoder::header()
@@ -163,7 +183,7 @@ bool Decoder::uidColumn()
     return true;
 }
 
-bool Decoder::uid(EvRecord& record)
+bool Decoder::uid(EvRecordList& records)
 {
     quint32 length = 0;
     QByteArrayView utf8;
@@ -171,12 +191,10 @@ bool Decoder::uid(EvRecord& record)
         return fail(QStringLiteral("truncated %1").arg(QLatin1String(kUidColumn)));
     if (length > EvFileCodec::kMaxTextBytes)
         return fail(QStringLiteral("%1 is longer than its width").arg(QLatin1String(kUidColumn)));
-    const QString value = m_utf8.decode(utf8);
-    if (m_utf8.hasError())
-        return fail(QStringLiteral("%1 is not valid UTF-8").arg(QLatin1String(kUidColumn)));
-    if (value.size() > EvFieldCatalog::kTextWidth)
-        return fail(QStringLiteral("%1 is longer than its width").arg(QLatin1String(kUidColumn)));
-    record.setUid(value);
+    roomForText(length, records);
+    if (!decodeText(utf8, EvFieldCatalog::kTextWidth, m_sizes[EvRecord::kTextParts - 1]))
+        return fail(QStringLiteral("%1 is %2").arg(QLatin1String(kUidColumn),
+            m_utf8.hasError() ? QStringLiteral("not valid UTF-8") : QStringLiteral("longer than its width")));
     return true;
 }
 
@@ -207,36 +225,76 @@ bool Decoder::rows(EvRecordList& records)
         return fail(QStringLiteral("%1 rows cannot fit in the file").arg(count));
     for (quint32 i = 0; i < count; ++i) {
         auto record = std::make_unique<EvRecord>();
-        if (!row(*record))
+        if (!row(*record, records))
             return false;
         records.push_back(std::move(record));
     }
     if (!m_in.atEnd())
         return fail(QStringLiteral("unexpected bytes after the last row"));
+    shareBlock(records);
     return true;
 }
 
-bool Decoder::row(EvRecord& record)
+void Decoder::roomForText(quint32 bytes, EvRecordList& records)
+{
+    if (m_blockUsed + qsizetype(bytes) <= m_block.size())
+        return;
+    // The current row's texts move to the new block with it; the rows
+    // before it are complete. The bytes left bound what the other rows can
+    // need, so a small file gets a small block.
+    const qsizetype rowUnits = m_blockUsed - m_rowStart;
+    const qsizetype needed = rowUnits + qsizetype(bytes);
+    const qsizetype size = std::max(needed, std::min(kBlockUnits, needed + m_in.remaining()));
+    QString block;
+    // Not filled: pages that no text reaches are never touched.
+    block.reserve(size);
+    block.resize(size);
+    char16_t* const data = reinterpret_cast<char16_t*>(block.data());
+    std::copy_n(m_blockData + m_rowStart, rowUnits, data);
+    m_blockUsed = m_rowStart;
+    shareBlock(records);
+    m_block = std::move(block);
+    m_blockData = data;
+    m_blockUsed = rowUnits;
+    m_rowStart = 0;
+}
+
+void Decoder::shareBlock(EvRecordList& records)
+{
+    // Cut before it is shared, when cutting does not copy it.
+    m_block.resize(m_blockUsed);
+    m_block.squeeze();
+    for (size_t i = m_blockFirstRow; i < records.size(); ++i)
+        records[i]->shareTexts(m_block);
+    m_blockFirstRow = records.size();
+}
+
+bool Decoder::row(EvRecord& record, EvRecordList& records)
 {
     quint32 nulls = 0;
     if (!m_in.readU32(nulls))
         return fail(QStringLiteral("truncated row"));
     if (nulls & ~(m_withUid ? EvFieldCatalog::kAllNull | kUidNull : EvFieldCatalog::kAllNull))
         return fail(QStringLiteral("bad null mask"));
+    m_rowStart = m_blockUsed;
+    m_sizes.fill(0);
     for (EvField field : EvFieldCatalog::all()) {
-        if (!(nulls & (1u << EvFieldCatalog::indexOf(field))) && !value(field, record))
+        if (!(nulls & (1u << EvFieldCatalog::indexOf(field))) && !value(field, record, records))
             return false;
     }
-    return !m_withUid || (nulls & kUidNull) || uid(record);
+    if (m_withUid && !(nulls & kUidNull) && !uid(records))
+        return false;
+    record.placeTexts(quint32(m_rowStart), m_sizes);
+    return true;
 }
 
-bool Decoder::value(EvField field, EvRecord& record)
+bool Decoder::value(EvField field, EvRecord& record, EvRecordList& records)
 {
     bool ok = false;
     switch (EvFieldCatalog::type(field)) {
     case EvFieldType::Text:
     case EvFieldType::Memo:
-        return text(field, record);
+        return text(field, records);
     case EvFieldType::Int16: {
         qint16 n = 0;
         ok = m_in.readI16(n) && record.setNumber(field, n);
@@ -264,7 +322,7 @@ bool Decoder::value(EvField field, EvRecord& record)
     return ok || failField("truncated %1", field);
 }
 
-bool Decoder::text(EvField field, EvRecord& record)
+bool Decoder::text(EvField field, EvRecordList& records)
 {
     const bool limited = EvFieldCatalog::type(field) == EvFieldType::Text;
     quint32 length = 0;
@@ -273,14 +331,40 @@ bool Decoder::text(EvField field, EvRecord& record)
         return failField("truncated %1", field);
     if (limited && length > EvFileCodec::kMaxTextBytes)
         return failField("%1 is longer than its width", field);
-    // Most texts are plain ASCII, which needs no validation.
-    const bool ascii = std::all_of(utf8.begin(), utf8.end(), [](char c) { return (uchar(c) & 0x80) == 0; });
-    const QString value = ascii ? QString::fromLatin1(utf8) : QString(m_utf8.decode(utf8));
-    if (m_utf8.hasError())
-        return failField("%1 is not valid UTF-8", field);
-    if (limited && value.size() > EvFieldCatalog::kTextWidth)
-        return failField("%1 is longer than its width", field);
-    record.setString(field, value);
+    roomForText(length, records);
+    if (!decodeText(utf8, limited ? EvFieldCatalog::kTextWidth : 0, m_sizes[size_t(EvRecord::textPart(field))]))
+        return failField(m_utf8.hasError() ? "%1 is not valid UTF-8" : "%1 is longer than its width", field);
+    return true;
+}
+
+bool Decoder::decodeText(QByteArrayView utf8, int width, quint32& units)
+{
+    char16_t* const begin = m_blockData + m_blockUsed;
+    // Most texts are plain ASCII, which needs no validation: widened as it
+    // is up to the first byte that is not.
+    const qsizetype size = utf8.size();
+    const char* const bytes = utf8.data();
+    qsizetype ascii = 0;
+    for (; ascii + 8 <= size; ascii += 8) {
+        quint64 eight = 0;
+        std::memcpy(&eight, bytes + ascii, 8);
+        if (eight & 0x8080808080808080u)
+            break;
+        for (int i = 0; i < 8; ++i)
+            begin[ascii + i] = char16_t(uchar(bytes[ascii + i]));
+    }
+    for (; ascii < size && (uchar(bytes[ascii]) & 0x80) == 0; ++ascii)
+        begin[ascii] = char16_t(uchar(bytes[ascii]));
+    char16_t* end = begin + ascii;
+    if (ascii < size) {
+        end = reinterpret_cast<char16_t*>(m_utf8.appendToBuffer(reinterpret_cast<QChar*>(end), utf8.sliced(ascii)));
+        if (m_utf8.hasError())
+            return false;
+    }
+    units = quint32(end - begin);
+    if (width > 0 && units > quint32(width))
+        return false;
+    m_blockUsed += units;
     return true;
 }
 
@@ -291,7 +375,7 @@ QByteArray EvFileCodec::encode(const std::vector<const EvRecord*>& records)
     QByteArray out;
     out.reserve(qsizetype(512 + records.size() * 96));
     const bool withUid
-        = std::any_of(records.begin(), records.end(), [](const EvRecord* r) { return !r->uid().isEmpty(); });
+        = std::any_of(records.begin(), records.end(), [](const EvRecord* r) { return !r->uidView().isEmpty(); });
     encodeHeader(out, withUid);
     put<quint32>(out, quint32(records.size()));
     QStringEncoder utf8(QStringEncoder::Utf8, QStringEncoder::Flag::Stateless);

@@ -93,7 +93,7 @@ private:
         constexpr int stored = 4 * EvRow::kNameWords;
         if (a.nameUnits <= stored && b.nameUnits <= stored)
             return compareNumbers(a.nameUnits, b.nameUnits);
-        return compareNames(a.record->text(EvField::EvName), b.record->text(EvField::EvName));
+        return compareNames(a.record->textView(EvField::EvName), b.record->textView(EvField::EvName));
     }
 
     EvIndex m_index;

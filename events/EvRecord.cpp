@@ -3,16 +3,7 @@
 #include "events/EvValueText.h"
 
 #include <limits>
-
-namespace {
-
-const QString& emptyText()
-{
-    static const QString empty;
-    return empty;
-}
-
-} // namespace
+#include <vector>
 
 QDate EvRecord::dayZero()
 {
@@ -26,17 +17,81 @@ EvRecord::EvRecord()
 
 bool EvRecord::isBlank() const
 {
-    return m_nulls == EvFieldCatalog::kAllNull && m_uid.isEmpty();
+    return m_nulls == EvFieldCatalog::kAllNull && m_uidSize == 0;
 }
 
 void EvRecord::setUid(const QString& uid)
 {
-    m_uid = cutToWidth(uid);
+    replacePart(kUidPart, cutToWidth(uid));
 }
 
-const QString& EvRecord::text(EvField field) const
+QString EvRecord::text(EvField field) const
 {
-    return EvFieldCatalog::isText(field) ? m_texts[slot(field)] : emptyText();
+    const QStringView view = textView(field);
+    if (view.isEmpty())
+        return QString();
+    // A record with a single text, as most made by hand are, holds it as it
+    // is: no copy.
+    if (view.size() == m_texts.size())
+        return m_texts;
+    return view.toString();
+}
+
+void EvRecord::placeTexts(quint32 start, const std::array<quint32, kTextParts>& sizes)
+{
+    static const std::vector<EvField> textFields = [] {
+        std::vector<EvField> fields;
+        for (EvField field : EvFieldCatalog::all()) {
+            if (EvFieldCatalog::isText(field))
+                fields.push_back(field);
+        }
+        return fields;
+    }();
+    for (EvField field : textFields)
+        setNull(field, sizes[size_t(textPart(field))] == 0);
+    m_texts = QString();
+    m_textStart = start;
+    quint32 end = 0;
+    for (int part = 0; part < kMemoPart; ++part) {
+        end += sizes[size_t(part)];
+        m_textEnds[size_t(part)] = quint16(end);
+    }
+    m_memoSize = sizes[kMemoPart];
+    m_uidSize = quint16(sizes[kUidPart]);
+}
+
+// A changed text gives the record a string of its own, exactly as long as
+// its texts: the block it may have shared stays as the other records use it.
+void EvRecord::replacePart(int part, QStringView value)
+{
+    // Texts placed but not yet shared are not there to keep.
+    if (m_textStart + partStart(kUidPart) + m_uidSize > m_texts.size()) {
+        m_textEnds.fill(0);
+        m_memoSize = 0;
+        m_uidSize = 0;
+    }
+    const qsizetype total = partStart(kUidPart) + m_uidSize;
+    const qsizetype start = partStart(part);
+    const qsizetype size = partSize(part);
+    const QStringView all = total == 0 ? QStringView() : QStringView(m_texts.constData() + m_textStart, total);
+    QString texts;
+    if (total - size + value.size() > 0) {
+        texts.reserve(total - size + value.size());
+        texts.append(all.first(start));
+        texts.append(value);
+        texts.append(all.sliced(start + size));
+    }
+    const qsizetype delta = value.size() - size;
+    if (part < kMemoPart) {
+        for (int i = part; i < kMemoPart; ++i)
+            m_textEnds[size_t(i)] = quint16(m_textEnds[size_t(i)] + delta);
+    } else if (part == kMemoPart) {
+        m_memoSize = quint32(value.size());
+    } else {
+        m_uidSize = quint16(value.size());
+    }
+    m_texts = std::move(texts);
+    m_textStart = 0;
 }
 
 QString EvRecord::asString(EvField field) const
@@ -240,7 +295,7 @@ void EvRecord::clear(EvField field)
     switch (EvFieldCatalog::type(field)) {
     case EvFieldType::Text:
     case EvFieldType::Memo:
-        m_texts[slot(field)] = QString();
+        replacePart(textPart(field), {});
         break;
     case EvFieldType::Bool:
         m_flags = quint8(m_flags & ~(1u << slot(field)));
@@ -273,8 +328,13 @@ QDate EvRecord::dateOfDay(qint32 day)
 
 bool EvRecord::operator==(const EvRecord& other) const
 {
-    return m_nulls == other.m_nulls && m_flags == other.m_flags && m_numbers == other.m_numbers
-        && m_texts == other.m_texts && m_uid == other.m_uid;
+    if (m_nulls != other.m_nulls || m_flags != other.m_flags || m_numbers != other.m_numbers)
+        return false;
+    for (int i = 0; i < kTextParts; ++i) {
+        if (part(i) != other.part(i))
+            return false;
+    }
+    return true;
 }
 
 void EvRecord::setNull(EvField field, bool null)
@@ -290,12 +350,7 @@ bool EvRecord::setText(EvField field, const QString& value)
         clear(field);
         return true;
     }
-    QString stored = EvFieldCatalog::type(field) == EvFieldType::Text ? cutToWidth(value) : value;
-    // The table holds many records: a text built up by appending can carry
-    // much spare capacity, which would add up.
-    if (stored.capacity() - stored.size() > 16)
-        stored.squeeze();
-    m_texts[slot(field)] = std::move(stored);
+    replacePart(textPart(field), EvFieldCatalog::type(field) == EvFieldType::Text ? cutToWidth(value) : value);
     setNull(field, false);
     return true;
 }

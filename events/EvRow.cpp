@@ -10,7 +10,7 @@ void EvRow::refreshKeys()
     recurs = record->flag(EvField::EvRec);
     // Zero padding sorts a name before every longer name it begins, as the
     // full comparison does.
-    const QString& text = record->text(EvField::EvName);
+    const QStringView text = record->textView(EvField::EvName);
     nameUnits = quint16(std::min<qsizetype>(text.size(), 0xFFFF));
     for (int word = 0; word < kNameWords; ++word) {
         quint64 packed = 0;

@@ -79,6 +79,79 @@ TEST(EvFileCodec, RoundTripKeepsEveryValueAndNull)
     EXPECT_TRUE(back[1].isBlank());
 }
 
+// Enough rows that their texts fill several of the blocks that loading
+// puts them in: rows whose texts end one block and begin the next, and
+// memos larger than a block, come back whole.
+TEST(EvFileCodec, RoundTripOfManyRowsKeepsEveryText)
+{
+    std::vector<EvRecord> records(3000);
+    for (size_t i = 0; i < records.size(); ++i) {
+        EvRecord& r = records[i];
+        const QChar filler = i % 3 == 0 ? QChar(0x00E9) : QLatin1Char('n');
+        r.setString(EvField::EvName, QStringLiteral("event %1 ").arg(i) + QString(int(i % 200), filler));
+        if (i % 7 == 0)
+            r.setString(EvField::EvCS, QString::fromUtf8("Łódź %1").arg(i));
+        if (i % 11 == 0)
+            r.setUid(QStringLiteral("uid-%1@example.org").arg(i));
+        if (i % 1000 == 999)
+            r.setString(EvField::EvMMBody, QString(50000 + int(i), QLatin1Char('m')));
+        r.setInteger(EvField::EvType, qint64(i % 8));
+    }
+    EvRecordList back;
+    QString error;
+    ASSERT_TRUE(EvFileCodec::decode(EvFileCodec::encode(pointers(records)), back, &error)) << error.toStdString();
+    ASSERT_EQ(back.size(), records.size());
+    for (size_t i = 0; i < records.size(); ++i)
+        EXPECT_TRUE(*back[i] == records[i]) << "record " << i;
+}
+
+// The records of a file share the memory of their texts: a change to one
+// record's texts must leave the others as they were read.
+TEST(EvFileCodec, ChangingALoadedRecordLeavesTheOthers)
+{
+    std::vector<EvRecord> records(3);
+    for (int i = 0; i < 3; ++i) {
+        records[size_t(i)].setString(EvField::EvName, QStringLiteral("name %1").arg(i));
+        records[size_t(i)].setString(EvField::EvURL, QStringLiteral("https://example.org/%1").arg(i));
+        records[size_t(i)].setString(EvField::EvMMBody, QStringLiteral("memo %1").arg(i));
+        records[size_t(i)].setUid(QStringLiteral("uid %1").arg(i));
+        records[size_t(i)].setInteger(EvField::EvRecDays, i + 1);
+    }
+    EvRecordList loaded;
+    ASSERT_TRUE(EvFileCodec::decode(EvFileCodec::encode(pointers(records)), loaded));
+    ASSERT_EQ(loaded.size(), 3u);
+    EvRecord& middle = *loaded[1];
+    ASSERT_TRUE(middle.setString(EvField::EvName, "a much longer name than before"));
+    middle.clear(EvField::EvURL);
+    ASSERT_TRUE(middle.setString(EvField::EvPath, "/bin/true"));
+    ASSERT_TRUE(middle.setString(EvField::EvMMBody, "new memo"));
+    middle.setUid("new uid");
+
+    EXPECT_EQ(middle.text(EvField::EvName), "a much longer name than before");
+    EXPECT_TRUE(middle.isNull(EvField::EvURL));
+    EXPECT_EQ(middle.text(EvField::EvURL), QString());
+    EXPECT_EQ(middle.text(EvField::EvPath), "/bin/true");
+    EXPECT_EQ(middle.text(EvField::EvMMBody), "new memo");
+    EXPECT_EQ(middle.uid(), "new uid");
+    EXPECT_EQ(middle.asInteger(EvField::EvRecDays), 2);
+    EXPECT_TRUE(*loaded[0] == records[0]);
+    EXPECT_TRUE(*loaded[2] == records[2]);
+}
+
+// A text field stored with no characters reads as null, as an empty text
+// written to a field makes it null.
+TEST(EvFileCodec, AnEmptyStoredTextReadsAsNull)
+{
+    std::vector<EvRecord> records;
+    ASSERT_TRUE(EvFileCodec::decode(
+        FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvName, EvField::EvURL})).text("").text("u").bytes(),
+        records));
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_TRUE(records[0].isNull(EvField::EvName));
+    EXPECT_FALSE(records[0].isNull(EvField::EvURL));
+    EXPECT_EQ(records[0].text(EvField::EvURL), "u");
+}
+
 // The encoder writes exactly the documented layout.
 TEST(EvFileCodec, WritesTheDocumentedLayout)
 {
@@ -223,6 +296,7 @@ TEST(EvFileCodec, RefusesForeignAndDamagedFiles)
         {"text over the byte limit", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvName})).u32(769).raw(QByteArray(769, 'x')).bytes()},
         {"text length beyond the file", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvMMBody})).u32(0x7FFFFFFF).raw("abc").bytes()},
         {"invalid UTF-8", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvName})).u32(2).raw("\xC3\x28").bytes()},
+        {"invalid UTF-8 after plain text", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvName})).u32(12).raw("plain text\xC3\x28").bytes()},
         {"flag of 2", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvRec})).u8(2).bytes()},
         {"time of a whole day", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvTime})).i32(86400000).bytes()},
         {"negative time", FileBuilder().header().u32(1).u32(nullsExcept({EvField::EvIntBTime})).i32(-1).bytes()},
