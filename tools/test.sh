@@ -25,29 +25,43 @@ run_tests() {  # build-dir, tests at once
   ctest --test-dir "$1" --output-on-failure -j "$2" --timeout 300
 }
 
+# Work that mostly computes runs beside work that mostly waits or links:
+# its output goes to build/NAME.log and is printed when it is collected.
+declare -A beside_pids
+beside() {  # name, command...
+  local name=$1; shift
+  "$@" >"build/$name.log" 2>&1 &
+  beside_pids[$name]=$!
+}
+collect() {  # name: waits for it, prints its output, stops the run if it failed
+  local name=$1 status=0
+  wait "${beside_pids[$name]}" || status=$?
+  unset "beside_pids[$name]"
+  cat "build/$name.log"
+  if [ "$status" -ne 0 ]; then
+    echo "$name failed (exit $status)"
+    exit "$status"
+  fi
+}
+trap 'kill "${beside_pids[@]}" 2>/dev/null || true' EXIT
+
 echo "== normal build =="
 build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The fuzzer computes while the normal tests mostly wait, so the two run side
-# by side; its report follows the tests'.
-bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}" >build/fuzz.log 2>&1 &
-fuzzer=$!
-trap 'kill "$fuzzer" 2>/dev/null || true' EXIT
+# The fuzzer computes while the normal tests mostly wait.
+beside fuzz bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
 echo "== normal tests =="
 run_tests build/test $((2 * jobs))
 echo "== event-file fuzzer =="
-fuzzed=0
-wait "$fuzzer" || fuzzed=$?
-trap - EXIT
-cat build/fuzz.log
-if [ "$fuzzed" -ne 0 ]; then
-  echo "the event-file fuzzer failed (exit $fuzzed)"
-  exit "$fuzzed"
-fi
+collect fuzz
 
-echo "== Debian package =="
-bash tools/package.sh build/test
-
+# The package is made from the normal build, in its own folder's files,
+# while the sanitizer build compiles.
+beside package bash tools/package.sh build/test
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
 build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan "$jobs"
+echo "== Debian package =="
+collect package
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests =="
+ASAN_OPTIONS=detect_leaks=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan "$jobs"
