@@ -141,8 +141,8 @@ print(json.dumps([{"EvName": f"Event {i}", "EvDate": time.strftime("%Y-%m-%d", t
                    "EvType": 0} for i in range(100000)]))' | "$bin/kvxdat" write "$work/prog/kalvex.dat"
 t_full=$(starts "tray icon shown" "$work/prog/kalvex")
 r_full=$(starts "kalvex: running" "$work/prog/kalvex")
-printf 'start to the tray icon:    %6.1f ms with 100,000 events, %6.1f ms with none: +%.1f ms (goal <= +100 ms)\n' \
-  "$(ratio "$t_full" 1000)" "$(ratio "$t_none" 1000)" "$(ratio "$((t_full - t_none))" 1000)"
+printf 'start to the tray icon:    %6.1f ms with 100,000 events, %6.1f ms with none: %+.1f ms (goal <= +100 ms)\n' \
+  "$(ratio "$t_full" 1000)" "$(ratio "$t_none" 1000)" "$(awk -v a="$t_full" -v b="$t_none" 'BEGIN { printf "%.1f", (a - b) / 1000 }')"
 printf 'start to the end of start-up (events loaded, caught up, next armed): %6.1f ms with 100,000 events, %6.1f ms with none\n' \
   "$(ratio "$r_full" 1000)" "$(ratio "$r_none" 1000)"
 

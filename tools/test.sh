@@ -25,8 +25,8 @@ run_tests() {  # build-dir, tests at once
   ctest --test-dir "$1" --output-on-failure -j "$2" --timeout 300
 }
 
-# Work that mostly computes runs beside work that mostly waits or links:
-# its output goes to build/NAME.log and is printed when it is collected.
+# Work run beside other work: its output goes to build/NAME.log and is
+# printed when it is collected.
 declare -A beside_pids
 beside() {  # name, command...
   local name=$1; shift
@@ -45,23 +45,30 @@ collect() {  # name: waits for it, prints its output, stops the run if it failed
 }
 trap 'kill "${beside_pids[@]}" 2>/dev/null || true' EXIT
 
+# The normal tests mostly wait on servers, X and timers. Beside them the
+# fuzzer computes, and the sanitizer build takes what processor is left at
+# the lowest priority, so that it does not slow the tests.
+gently() {  # command...: runs it, and all it starts, at the lowest priority
+  renice -n 19 -p "$BASHPID" >/dev/null
+  "$@"
+}
+
 echo "== normal build =="
 build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
 
-# The fuzzer computes while the normal tests mostly wait.
 beside fuzz bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
+beside asan-build gently build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
 echo "== normal tests =="
 run_tests build/test $((2 * jobs))
 echo "== event-file fuzzer =="
 collect fuzz
 
-# The package is made from the normal build, in its own folder's files,
-# while the sanitizer build compiles.
-beside package bash tools/package.sh build/test
-echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
-build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
+# The package is made from the normal build, in its own folder's files.
 echo "== Debian package =="
-collect package
+bash tools/package.sh build/test
+
+echo "== AddressSanitizer + UndefinedBehaviorSanitizer build =="
+collect asan-build
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer tests =="
 ASAN_OPTIONS=detect_leaks=1:handle_sigill=1 UBSAN_OPTIONS=print_stacktrace=1 run_tests build/asan "$jobs"
