@@ -521,10 +521,8 @@ void TkvxForm::showTrayCaptions()
 void TkvxForm::paintEvent(QPaintEvent*)
 {
     FormPaint();
-    if (!m_painted) {
-        m_painted = true;
+    if (!m_iconTheme)
         QTimer::singleShot(0, this, &TkvxForm::useIconTheme);
-    }
 #ifdef KALVEX_STARTUP_MARKER
     // Bench builds only: the moment the clock is first on screen.
     static bool marked = false;

@@ -273,7 +273,6 @@ private:
     std::vector<Completion> m_completedWhileOpen;
     int m_eventSaves = 0; // SaveEvents calls so far
     MidnightWatch* m_midnight;
-    bool m_painted = false; // the clock, once
     bool m_iconTheme = false; // the tray icon comes from the icon theme
     std::function<TkvxCalForm*()> m_makeCalForm;
     LinuxSystemInfo m_system;

@@ -16,20 +16,7 @@ PcmSound pcmOf(const WavSound& sound)
     PcmSound pcm;
     pcm.sampleRate = sound.sampleRate();
     pcm.channelCount = sound.channelCount();
-    switch (sound.sampleFormat()) {
-    case WavSound::SampleFormat::UInt8:
-        pcm.sampleFormat = PcmSound::SampleFormat::UInt8;
-        break;
-    case WavSound::SampleFormat::Int16:
-        pcm.sampleFormat = PcmSound::SampleFormat::Int16;
-        break;
-    case WavSound::SampleFormat::Int32:
-        pcm.sampleFormat = PcmSound::SampleFormat::Int32;
-        break;
-    case WavSound::SampleFormat::Float:
-        pcm.sampleFormat = PcmSound::SampleFormat::Float;
-        break;
-    }
+    pcm.sampleFormat = sound.sampleFormat();
     pcm.bytesPerFrame = sound.bytesPerFrame();
     pcm.samples = sound.samples();
     pcm.durationMs = sound.durationMs();

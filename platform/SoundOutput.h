@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/WavSound.h"
+
 #include <QByteArray>
 #include <QtGlobal>
 
@@ -10,7 +12,7 @@ class QObject;
 
 // A sound as the audio output takes it: frames and their format.
 struct PcmSound {
-    enum class SampleFormat { UInt8, Int16, Int32, Float };
+    using SampleFormat = WavSound::SampleFormat;
 
     int sampleRate = 0;
     int channelCount = 0;
