@@ -25,7 +25,7 @@ build=$(realpath -m "${1:-$src/build-bench}")
 runs=${2:-10}
 
 cmake -S "$src" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release -DKALVEX_TESTS=OFF -DKALVEX_STARTUP_MARKER=ON >/dev/null
-cmake --build "$build" -j2 --target kalvex kvxdat floor_window launch_stamp bench_events >/dev/null
+cmake --build "$build" -j2 --target kalvex kvxdat floor_window launch_stamp launch_floor bench_events >/dev/null
 bin=$build/bin
 
 . "$src/bench/xserver.sh"
@@ -123,6 +123,12 @@ sort -n "$work/launched" | awk -v first="$first" '{ printf "%.3f\n", ($1 - (firs
   awk '{ v[NR] = $1 } END {
     if (NR < 10) { printf "launch after its second:   only %d of 10 launches ran\n", NR; exit }
     printf "launch after its second:   median %.2f ms, worst %.2f ms of 10 (goal <= 3 / <= 6 ms)\n", (v[5] + v[6]) / 2, v[10] }'
+# Its floor: the same program started at ten whole seconds by a bare timer
+# and posix_spawn.
+"$bin/launch_floor" 10 "$bin/launch_stamp" "$work/floor-launched"
+awk '{ split($1, t, "."); printf "%.3f\n", ("0." t[2]) * 1000 }' "$work/floor-launched" | sort -n |
+  awk '{ v[NR] = $1 } END {
+    printf "launch floor:              median %.2f ms, worst %.2f ms of 10\n", (v[5] + v[6]) / 2, v[10] }'
 
 "$bin/bench_events" "$work" 100000 >"$work/events.txt"
 awk '/^LoadEvents \(cached file\)/ {
