@@ -47,3 +47,5 @@ void NetWork::end(const NetOutcome& outcome)
         m_done(outcome);
     deleteLater();
 }
+
+#include "moc_NetWork.cpp"

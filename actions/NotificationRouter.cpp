@@ -194,3 +194,5 @@ void NotificationRouter::onClosed(quint32 id)
     m_idOfEvent.remove(it->eventKey());
     m_lineOfId.erase(it);
 }
+
+#include "moc_NotificationRouter.cpp"

@@ -118,3 +118,5 @@ QString ServerTest::span(qint64 seconds)
     }
     return parts.isEmpty() ? QStringLiteral("0 seconds") : parts.join(QLatin1Char(' '));
 }
+
+#include "moc_ServerTest.cpp"

@@ -312,3 +312,5 @@ void TkvxNotifForm::appendLine(const FiredLine& fired)
     kvxList->addItem(item);
 }
 
+
+#include "moc_TkvxNotifForm.cpp"

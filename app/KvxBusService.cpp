@@ -153,3 +153,5 @@ bool KvxBusService::askToShowProperties(const QDBusConnection& bus, const QStrin
     const QDBusMessage call = QDBusMessage::createMethodCall(service, kPath, kInterface, QStringLiteral("ShowProperties"));
     return bus.call(call, QDBus::Block, kAskTimeoutMs).type() == QDBusMessage::ReplyMessage;
 }
+
+#include "moc_KvxBusService.cpp"

@@ -56,3 +56,5 @@ void KvxTrayIcon::setTrayAvailableForTests(std::optional<bool> available)
 {
     availableForTests = available;
 }
+
+#include "moc_KvxTrayIcon.cpp"

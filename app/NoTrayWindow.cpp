@@ -65,3 +65,5 @@ QString NoTrayWindow::message()
         "The icon appears as soon as there is a notification area.\n\n"
         "Until then, start Kalvex! again to open its Properties.");
 }
+
+#include "moc_NoTrayWindow.cpp"

@@ -712,3 +712,5 @@ void TkvxForm::CalItemClick()
         calendar->hide();
     showTrayCaptions();
 }
+
+#include "moc_TkvxForm.cpp"

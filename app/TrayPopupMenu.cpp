@@ -34,3 +34,5 @@ QAction* TrayPopupMenu::addNamedSeparator(const QString& name)
     separator->setObjectName(name);
     return separator;
 }
+
+#include "moc_TrayPopupMenu.cpp"

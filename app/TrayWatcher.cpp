@@ -130,3 +130,5 @@ bool TrayWatcher::nativeEventFilter(const QByteArray& eventType, void* message, 
     }
     return false;
 }
+
+#include "moc_TrayWatcher.cpp"

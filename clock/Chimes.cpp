@@ -150,3 +150,5 @@ QString Chimes::wordResource(const QString& word)
 {
     return QStringLiteral(":/sounds/KVXW") + word + QStringLiteral(".wav");
 }
+
+#include "moc_Chimes.cpp"

@@ -23,3 +23,5 @@ QAction* ClockPopupMenu::addItem(const QString& name, const QString& caption)
     item->setObjectName(name);
     return item;
 }
+
+#include "moc_ClockPopupMenu.cpp"

@@ -121,3 +121,5 @@ void DingClock::onTick(QTime now)
     if (timeText(now) != m_shownText)
         update();
 }
+
+#include "moc_DingClock.cpp"

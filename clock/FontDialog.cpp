@@ -120,3 +120,5 @@ void FontDialog::showColor()
     m_colorButton->setIcon(QIcon(swatch));
     m_colorButton->setIconSize(swatch.size());
 }
+
+#include "moc_FontDialog.cpp"

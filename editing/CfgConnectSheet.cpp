@@ -418,3 +418,5 @@ QPixmap CfgConnectSheet::headingIcon(Icon icon)
     }
     return pixmap;
 }
+
+#include "moc_CfgConnectSheet.cpp"

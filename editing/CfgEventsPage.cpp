@@ -321,3 +321,5 @@ QList<QWidget*> CfgEventsPage::recordControls() const
     return { m_sheet.cfgRemoveButton, m_sheet.cfgDatePicker, m_sheet.cfgTimePicker, m_sheet.cfgEvEdit,
         m_sheet.cfgRecDBCheckBox, m_sheet.cfgTypeCombo, m_sheet.cfgInactiveCheckBox, m_sheet.cfgDelCheckBox };
 }
+
+#include "moc_CfgEventsPage.cpp"

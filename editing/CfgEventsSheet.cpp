@@ -160,3 +160,5 @@ QLayout* CfgEventsSheet::buildGridColumn(EvTable& table, Settings& settings, int
     column->addLayout(buttons);
     return column;
 }
+
+#include "moc_CfgEventsSheet.cpp"

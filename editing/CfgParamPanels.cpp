@@ -187,3 +187,5 @@ void CfgParamPanels::buildUrlPanel()
     body->addLayout(row);
     body->addStretch(1);
 }
+
+#include "moc_CfgParamPanels.cpp"

@@ -242,3 +242,5 @@ void CfgParamSheet::testChime(const Chime& chime)
     else if (m_sayTime)
         m_sayTime(kTestHour, chime.minute);
 }
+
+#include "moc_CfgParamSheet.cpp"

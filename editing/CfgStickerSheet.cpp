@@ -79,3 +79,5 @@ void CfgStickerSheet::cfgStickerColorButtonClick()
     if (m_sticker && m_sticker->chooseStickerColor(window()))
         restyleNote();
 }
+
+#include "moc_CfgStickerSheet.cpp"

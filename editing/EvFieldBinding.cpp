@@ -218,3 +218,5 @@ bool EvFieldBinding::keepsValueWithoutRecord() const
 {
     return m_kind == Kind::Combo || m_kind == Kind::Spin || m_kind == Kind::DateTime;
 }
+
+#include "moc_EvFieldBinding.cpp"

@@ -139,3 +139,5 @@ QString EvGridModel::cellText(const EvRecord& record, int column) const
         return record.text(field);
     }
 }
+
+#include "moc_EvGridModel.cpp"

@@ -156,3 +156,5 @@ void EvGridView::showSortMarkers()
     }
     horizontalHeader()->setSortIndicator(-1, Qt::AscendingOrder);
 }
+
+#include "moc_EvGridView.cpp"

@@ -164,3 +164,5 @@ void TSchedForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     centreOnScreenWhenShown(this);
 }
+
+#include "moc_TSchedForm.cpp"

@@ -180,3 +180,5 @@ void TcfgForm::showEvent(QShowEvent* event)
     QDialog::showEvent(event);
     centreOnScreenWhenShown(this);
 }
+
+#include "moc_TcfgForm.cpp"

@@ -297,3 +297,5 @@ void TkvxWizForm::appendEvent(EvTable& table) const
 {
     collectedEvent().appendTo(table);
 }
+
+#include "moc_TkvxWizForm.cpp"

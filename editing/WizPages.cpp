@@ -326,3 +326,5 @@ void WizPages::buildRecurrenceSteps(QVBoxLayout* page)
     }
     page->addLayout(steps);
 }
+
+#include "moc_WizPages.cpp"

@@ -508,3 +508,5 @@ bool EvTable::acceptsText(EvField field, QStringView text) const
         return true;
     return std::all_of(text.begin(), text.end(), [&](QChar c) { return valid.contains(c); });
 }
+
+#include "moc_EvTable.cpp"

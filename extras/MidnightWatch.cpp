@@ -47,3 +47,5 @@ void MidnightWatch::onFaceTick()
     m_lastDate = today;
     emit dayMayHaveChanged();
 }
+
+#include "moc_MidnightWatch.cpp"

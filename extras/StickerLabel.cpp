@@ -90,3 +90,5 @@ void StickerLabel::changeEvent(QEvent* event)
     }
     QWidget::changeEvent(event);
 }
+
+#include "moc_StickerLabel.cpp"

@@ -174,3 +174,5 @@ QPixmap TAboutForm::banner(const QSize& size)
         QStringLiteral("Kalvex!"));
     return pixmap;
 }
+
+#include "moc_TAboutForm.cpp"

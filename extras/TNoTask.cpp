@@ -119,3 +119,5 @@ void TNoTask::retypeBeingShown()
     if (QWindow* window = m_owner->windowHandle())
         window->setFlags(wanted);
 }
+
+#include "moc_TNoTask.cpp"

@@ -227,3 +227,5 @@ void TStickerForm::contextMenuEvent(QContextMenuEvent* event)
 {
     StickerPopupMenu->popup(event->globalPos());
 }
+
+#include "moc_TStickerForm.cpp"

@@ -88,3 +88,5 @@ void TkvxCalForm::FormClose()
     if (m_savePosition)
         m_savePosition();
 }
+
+#include "moc_TkvxCalForm.cpp"

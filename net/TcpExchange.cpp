@@ -324,3 +324,5 @@ NetOutcome TcpExchange::run(const ServerAddress& server, Conversation& conversat
         exchange.abort(); // the application is quitting
     return exchange.outcome();
 }
+
+#include "moc_TcpExchange.cpp"

@@ -96,3 +96,5 @@ void DBusDesktopNotifications::onOwnerChanged(const QString& name, const QString
     if (name == kNotificationsService && oldOwner != newOwner)
         emit serverChanged();
 }
+
+#include "moc_DBusDesktopNotifications.cpp"

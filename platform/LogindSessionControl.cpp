@@ -126,3 +126,5 @@ void LogindSessionControl::terminateSession()
     }
     callLogind(QStringLiteral("TerminateSession"), {m_sessionId});
 }
+
+#include "moc_LogindSessionControl.cpp"

@@ -78,3 +78,5 @@ QByteArray SystemTimeWatcher::localtimeIdentity() const
         identity += file.readAll();
     return identity;
 }
+
+#include "moc_SystemTimeWatcher.cpp"

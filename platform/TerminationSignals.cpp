@@ -59,3 +59,5 @@ void TerminationSignals::readPipe()
     while (::read(g_pipe[0], &byte, 1) == 1)
         emit terminationRequested(byte);
 }
+
+#include "moc_TerminationSignals.cpp"

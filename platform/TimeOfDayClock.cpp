@@ -287,3 +287,5 @@ void TimeOfDayClock::onClockChangeSignalled()
 #endif
     testNow();
 }
+
+#include "moc_TimeOfDayClock.cpp"

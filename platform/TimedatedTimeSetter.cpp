@@ -26,3 +26,5 @@ void TimedatedTimeSetter::setTime(const QDateTime& instant)
     call << QVariant::fromValue(usec) << false << false; // absolute, not interactive
     warnIfRefused(m_bus.asyncCall(call), this, QStringLiteral("Kalvex!: the clock was not set"));
 }
+
+#include "moc_TimedatedTimeSetter.cpp"

@@ -680,3 +680,5 @@ void Scheduler::finishPass(const RecordChangeBatch& batch)
     if (deleted > 0)
         countOff(deleted);
 }
+
+#include "moc_Scheduler.cpp"
