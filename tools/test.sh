@@ -53,8 +53,11 @@ gently() {  # command...: runs it, and all it starts, at the lowest priority
   "$@"
 }
 
+# The program's code is optimised as it ships, but with line tables in
+# place of full debug info: all a failing test's backtrace needs, and a
+# fifth less compile time.
 echo "== normal build =="
-build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo
+build build/test -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG"
 
 beside fuzz bash tools/fuzz.sh "${KALVEX_FUZZ_SECONDS:-60}"
 beside asan-build gently build build/asan -DCMAKE_BUILD_TYPE=Debug -DKALVEX_SANITIZE=ON -DKALVEX_BENCH=OFF
