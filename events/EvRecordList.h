@@ -2,18 +2,33 @@
 
 #include "events/EvRecord.h"
 
+#include <utility>
 #include <vector>
 
 // Records in chunks of a fixed size that never move once made: a file's
-// records take a hundred or so allocations instead of one each, and the
+// records take a few hundred allocations instead of one each, and the
 // table that takes the list over keeps them where they are, its rows
 // pointing at them. Allocating and freeing 100,000 records one by one took
 // more time than decoding them.
 class EvRecordList {
 public:
     EvRecordList() = default;
-    EvRecordList(EvRecordList&&) noexcept = default;
-    EvRecordList& operator=(EvRecordList&&) noexcept = default;
+    // A list moved from is empty.
+    EvRecordList(EvRecordList&& other) noexcept
+        : m_chunks(std::move(other.m_chunks))
+        , m_size(std::exchange(other.m_size, 0))
+    {
+        other.m_chunks.clear();
+    }
+    EvRecordList& operator=(EvRecordList&& other) noexcept
+    {
+        if (this != &other) {
+            m_chunks = std::move(other.m_chunks);
+            other.m_chunks.clear();
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
     EvRecordList(const EvRecordList&) = delete;
     EvRecordList& operator=(const EvRecordList&) = delete;
 
