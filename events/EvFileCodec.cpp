@@ -7,7 +7,12 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -120,8 +125,9 @@ private:
     // Makes room in the block for a text of this many bytes: UTF-8 never
     // takes fewer bytes than UTF-16 takes units.
     void roomForText(quint32 bytes, EvRecordList& records);
-    // Gives the filled part of the block to the rows whose texts it holds.
-    void shareBlock(EvRecordList& records);
+    // Gives the filled part of the block to the rows before end whose
+    // texts it holds.
+    void shareBlock(EvRecordList& records, size_t end);
 
     EvByteReader m_in;
     bool m_withUid = false;
@@ -224,14 +230,12 @@ bool Decoder::rows(EvRecordList& records)
     if (count > quint64(m_in.remaining()) / 4)
         return fail(QStringLiteral("%1 rows cannot fit in the file").arg(count));
     for (quint32 i = 0; i < count; ++i) {
-        auto record = std::make_unique<EvRecord>();
-        if (!row(*record, records))
+        if (!row(records.append(), records))
             return false;
-        records.push_back(std::move(record));
     }
     if (!m_in.atEnd())
         return fail(QStringLiteral("unexpected bytes after the last row"));
-    shareBlock(records);
+    shareBlock(records, records.size());
     return true;
 }
 
@@ -252,21 +256,22 @@ void Decoder::roomForText(quint32 bytes, EvRecordList& records)
     char16_t* const data = reinterpret_cast<char16_t*>(block.data());
     std::copy_n(m_blockData + m_rowStart, rowUnits, data);
     m_blockUsed = m_rowStart;
-    shareBlock(records);
+    // The current row is the last one in the list, not yet complete.
+    shareBlock(records, records.size() - 1);
     m_block = std::move(block);
     m_blockData = data;
     m_blockUsed = rowUnits;
     m_rowStart = 0;
 }
 
-void Decoder::shareBlock(EvRecordList& records)
+void Decoder::shareBlock(EvRecordList& records, size_t end)
 {
     // Cut before it is shared, when cutting does not copy it.
     m_block.resize(m_blockUsed);
     m_block.squeeze();
-    for (size_t i = m_blockFirstRow; i < records.size(); ++i)
-        records[i]->shareTexts(m_block);
-    m_blockFirstRow = records.size();
+    for (size_t i = m_blockFirstRow; i < end; ++i)
+        records[i].shareTexts(m_block);
+    m_blockFirstRow = end;
 }
 
 bool Decoder::row(EvRecord& record, EvRecordList& records)
@@ -278,8 +283,9 @@ bool Decoder::row(EvRecord& record, EvRecordList& records)
         return fail(QStringLiteral("bad null mask"));
     m_rowStart = m_blockUsed;
     m_sizes.fill(0);
-    for (EvField field : EvFieldCatalog::all()) {
-        if (!(nulls & (1u << EvFieldCatalog::indexOf(field))) && !value(field, record, records))
+    // Only the fields that hold a value, in their order: most are null.
+    for (quint32 present = ~nulls & EvFieldCatalog::kAllNull; present != 0; present &= present - 1) {
+        if (!value(EvFieldCatalog::fieldAt(std::countr_zero(present)), record, records))
             return false;
     }
     if (m_withUid && !(nulls & kUidNull) && !uid(records))
@@ -345,6 +351,17 @@ bool Decoder::decodeText(QByteArrayView utf8, int width, quint32& units)
     const qsizetype size = utf8.size();
     const char* const bytes = utf8.data();
     qsizetype ascii = 0;
+#ifdef __SSE2__
+    // Sixteen bytes at a time: each becomes a unit, its high byte zero.
+    for (; ascii + 16 <= size; ascii += 16) {
+        const __m128i sixteen = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + ascii));
+        if (_mm_movemask_epi8(sixteen) != 0)
+            break;
+        const __m128i zero = _mm_setzero_si128();
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(begin + ascii), _mm_unpacklo_epi8(sixteen, zero));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(begin + ascii + 8), _mm_unpackhi_epi8(sixteen, zero));
+    }
+#endif
     for (; ascii + 8 <= size; ascii += 8) {
         quint64 eight = 0;
         std::memcpy(&eight, bytes + ascii, 8);
@@ -403,7 +420,7 @@ bool EvFileCodec::decode(QByteArrayView bytes, std::vector<EvRecord>& records, Q
     if (!decode(bytes, list, error))
         return false;
     records.reserve(list.size());
-    for (auto& record : list)
-        records.push_back(std::move(*record));
+    for (size_t i = 0; i < list.size(); ++i)
+        records.push_back(std::move(list[i]));
     return true;
 }

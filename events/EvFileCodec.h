@@ -1,17 +1,13 @@
 #pragma once
 
 #include "events/EvRecord.h"
+#include "events/EvRecordList.h"
 
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
 
-#include <memory>
 #include <vector>
-
-// Records each in a memory block of its own, as the table keeps them: a
-// loaded file goes into the table without a copy.
-using EvRecordList = std::vector<std::unique_ptr<EvRecord>>;
 
 // The bytes of an event file (layout in docs/event-file-format.md): the
 // magic, a header that describes the 24 columns, then the rows, each a null

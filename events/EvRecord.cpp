@@ -39,16 +39,17 @@ QString EvRecord::text(EvField field) const
 
 void EvRecord::placeTexts(quint32 start, const std::array<quint32, kTextParts>& sizes)
 {
-    static const std::vector<EvField> textFields = [] {
-        std::vector<EvField> fields;
+    // The null bit of the field of each text part; the uid has none.
+    static const std::array<quint32, EvFieldCatalog::kTextSlots> partBits = [] {
+        std::array<quint32, EvFieldCatalog::kTextSlots> bits {};
         for (EvField field : EvFieldCatalog::all()) {
             if (EvFieldCatalog::isText(field))
-                fields.push_back(field);
+                bits[size_t(textPart(field))] = bit(field);
         }
-        return fields;
+        return bits;
     }();
-    for (EvField field : textFields)
-        setNull(field, sizes[size_t(textPart(field))] == 0);
+    for (size_t part = 0; part < partBits.size(); ++part)
+        m_nulls = sizes[part] == 0 ? (m_nulls | partBits[part]) : (m_nulls & ~partBits[part]);
     m_texts = QString();
     m_textStart = start;
     quint32 end = 0;

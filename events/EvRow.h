@@ -3,7 +3,6 @@
 #include "events/EvRecord.h"
 
 #include <array>
-#include <memory>
 
 // One row of the event table: the record and a copy of the keys the six
 // indexes sort by. The rows lie side by side in one array, so sorting and
@@ -17,7 +16,7 @@ struct EvRow {
     // far away in memory; 24 made sorting a third faster.
     static constexpr int kNameWords = 6;
 
-    std::unique_ptr<EvRecord> record;
+    EvRecord* record; // kept by the table, apart from the rows
     quint64 id = 0;
     std::array<quint64, kNameWords> name {};
     qint32 date = 0;
@@ -27,8 +26,8 @@ struct EvRow {
     // that fit in the stored beginning compare without their records.
     quint16 nameUnits = 0;
 
-    explicit EvRow(std::unique_ptr<EvRecord> r)
-        : record(std::move(r))
+    explicit EvRow(EvRecord* r)
+        : record(r)
     {
         refreshKeys();
     }

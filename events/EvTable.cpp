@@ -35,7 +35,7 @@ std::vector<const EvRecord*> EvTable::recordsInStoredOrder() const
     std::vector<std::pair<quint64, const EvRecord*>> keyed;
     keyed.reserve(m_rows.size());
     for (const EvRow& row : m_rows)
-        keyed.emplace_back(row.id, row.record.get());
+        keyed.emplace_back(row.id, row.record);
     std::sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<const EvRecord*> records;
     records.reserve(keyed.size());
@@ -46,39 +46,55 @@ std::vector<const EvRecord*> EvTable::recordsInStoredOrder() const
 
 void EvTable::replaceRecords(std::vector<EvRecord> records)
 {
-    std::vector<std::unique_ptr<EvRecord>> owned;
-    owned.reserve(records.size());
+    EvRecordList list;
     for (EvRecord& record : records)
-        owned.push_back(std::make_unique<EvRecord>(std::move(record)));
+        list.append(std::move(record));
     std::vector<EvRecord>().swap(records);
-    replaceRows(std::move(owned), nullptr);
+    replaceRows(std::move(list), nullptr);
 }
 
-void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records)
+void EvTable::replaceRecords(EvRecordList records)
 {
     replaceRows(std::move(records), nullptr);
 }
 
-void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids)
+void EvTable::replaceRecords(EvRecordList records, const std::vector<quint64>& ids)
 {
     const bool sameRecords = ids.size() == records.size();
     replaceRows(std::move(records), sameRecords ? &ids : nullptr);
 }
 
-void EvTable::replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>* ids)
+void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids)
+{
+    EvRecordList list;
+    for (std::unique_ptr<EvRecord>& record : records)
+        list.append(std::move(*record));
+    std::vector<std::unique_ptr<EvRecord>>().swap(records);
+    replaceRecords(std::move(list), ids);
+}
+
+void EvTable::replaceRows(EvRecordList records, const std::vector<quint64>* ids)
 {
     m_state = State::Browse;
     m_modified = false;
     m_buffer = EvRecord();
+    // The rows go before the records they point at.
     m_rows.clear();
-    m_rows.reserve(records.size());
-    for (size_t i = 0; i < records.size(); ++i) {
-        std::unique_ptr<EvRecord>& owned = records[i];
-        owned->m_id = ids ? (*ids)[i] : ++m_lastId;
-        m_lastId = std::max(m_lastId, owned->m_id);
-        m_rows.emplace_back(std::move(owned));
+    m_freeRecords.clear();
+    m_records = std::move(records);
+    m_rows.reserve(m_records.size());
+    // A row copies the beginning of its record's name, which lies somewhere
+    // in the records' texts: asked for a few rows ahead, it is there in
+    // time.
+    constexpr size_t ahead = 8;
+    for (size_t i = 0; i < m_records.size(); ++i) {
+        if (i + ahead < m_records.size())
+            __builtin_prefetch(m_records[i + ahead].textView(EvField::EvName).data());
+        EvRecord& record = m_records[i];
+        record.m_id = ids ? (*ids)[i] : ++m_lastId;
+        m_lastId = std::max(m_lastId, record.m_id);
+        m_rows.emplace_back(&record);
     }
-    std::vector<std::unique_ptr<EvRecord>>().swap(records);
     sortRows();
     m_pos = m_rows.empty() ? -1 : 0;
     m_bof = true;
@@ -86,6 +102,23 @@ void EvTable::replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const 
     emit dataChanged();
     emit recordsChanged();
     emit afterScroll();
+}
+
+EvRecord* EvTable::storeRecord(const EvRecord& record)
+{
+    if (m_freeRecords.empty())
+        return &m_records.append(EvRecord(record));
+    EvRecord* const place = m_freeRecords.back();
+    m_freeRecords.pop_back();
+    *place = record;
+    return place;
+}
+
+void EvTable::releaseRecord(EvRecord* record)
+{
+    // Blank, it holds no texts while it waits.
+    *record = EvRecord();
+    m_freeRecords.push_back(record);
 }
 
 void EvTable::emptyTable()
@@ -223,7 +256,7 @@ bool EvTable::post()
     if (m_state == State::Browse)
         return false;
     if (m_state == State::Insert) {
-        m_pos = placeRow(EvRow(std::make_unique<EvRecord>(m_buffer)));
+        m_pos = placeRow(EvRow(storeRecord(m_buffer)));
     } else {
         EvRow& row = m_rows[size_t(m_pos)];
         *row.record = m_buffer;
@@ -262,6 +295,7 @@ bool EvTable::deleteRecord()
         cancel();
     if (!hasRow())
         return false;
+    releaseRecord(m_rows[size_t(m_pos)].record);
     m_rows.erase(m_rows.begin() + m_pos);
     m_eof = m_pos >= recordCount();
     if (m_eof)
@@ -279,6 +313,7 @@ bool EvTable::deleteRecordAt(int pos)
         return false;
     if (pos == m_pos && m_state != State::Insert)
         return deleteRecord();
+    releaseRecord(m_rows[size_t(pos)].record);
     m_rows.erase(m_rows.begin() + pos);
     if (pos < m_pos)
         --m_pos;

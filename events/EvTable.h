@@ -2,6 +2,7 @@
 
 #include "events/EvIndexOrder.h"
 #include "events/EvRecord.h"
+#include "events/EvRecordList.h"
 
 #include <QObject>
 
@@ -50,11 +51,12 @@ public:
     // Replaces the whole content; the records get new identities, the
     // cursor goes to the first one and any edit in progress is dropped.
     void replaceRecords(std::vector<EvRecord> records);
-    // The same, taking the records over without copying them.
-    void replaceRecords(std::vector<std::unique_ptr<EvRecord>> records);
+    // The same, keeping the records where they are, without a copy.
+    void replaceRecords(EvRecordList records);
     // The same for a copy of records this table held before (a snapshot
     // read back): ids[i] is the identity records[i] had. New identities
     // when the counts differ.
+    void replaceRecords(EvRecordList records, const std::vector<quint64>& ids);
     void replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids);
     void emptyTable();
 
@@ -170,7 +172,12 @@ private:
     int reposition(int pos);
     void sortRows();
     bool fitsAt(int pos) const;
-    void replaceRows(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>* ids);
+    void replaceRows(EvRecordList records, const std::vector<quint64>* ids);
+    // A place for a new record, holding a copy of record: one a deleted
+    // record left, or a new one.
+    EvRecord* storeRecord(const EvRecord& record);
+    // Gives up the record of a row that goes.
+    void releaseRecord(EvRecord* record);
     void rowMoved(int from, int to);
     template <typename Write>
     bool writeField(Write&& write);
@@ -179,6 +186,10 @@ private:
     template <typename V>
     bool writeByName(const QString& name, bool (EvTable::*write)(EvField, V), V value);
 
+    // The records, in chunks that never move: the rows point at them.
+    EvRecordList m_records;
+    // Records whose rows were deleted, blank, for new records to take.
+    std::vector<EvRecord*> m_freeRecords;
     std::vector<EvRow> m_rows; // active index order
     EvIndexOrder m_order { EvIndex::ANameIndex };
     int m_pos = -1;

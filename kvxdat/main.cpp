@@ -70,7 +70,7 @@ int dumpFile(const QString& path)
     // size.
     bool ok = put(EvJson::begin());
     for (size_t i = 0; ok && i < records.size(); ++i)
-        ok = put(EvJson::record(*records[i], i));
+        ok = put(EvJson::record(records[i], i));
     if (!ok || !put(EvJson::end(records.size())) || std::fflush(stdout) != 0)
         return fail(QStringLiteral("cannot write to standard output"));
     return 0;

@@ -81,7 +81,7 @@ TEST_F(FormTest, AnEventFileChangedByAnotherProgramIsKeptAsideAndTheUserTold)
     EvRecordList saved;
     ASSERT_EQ(EvFile::read(folder.filePath(QStringLiteral("kalvex.dat")), saved), EvFile::ReadStatus::Ok);
     ASSERT_EQ(saved.size(), 1u);
-    EXPECT_EQ(saved[0]->text(EvField::EvName), QStringLiteral("mine"));
+    EXPECT_EQ(saved[0].text(EvField::EvName), QStringLiteral("mine"));
 }
 
 TEST(UserMessages, EventFileNoticesDoNotWaitAndJoinTheBoxThatIsOpen)

@@ -102,7 +102,7 @@ TEST(EvFileCodec, RoundTripOfManyRowsKeepsEveryText)
     ASSERT_TRUE(EvFileCodec::decode(EvFileCodec::encode(pointers(records)), back, &error)) << error.toStdString();
     ASSERT_EQ(back.size(), records.size());
     for (size_t i = 0; i < records.size(); ++i)
-        EXPECT_TRUE(*back[i] == records[i]) << "record " << i;
+        EXPECT_TRUE(back[i] == records[i]) << "record " << i;
 }
 
 // The records of a file share the memory of their texts: a change to one
@@ -120,7 +120,7 @@ TEST(EvFileCodec, ChangingALoadedRecordLeavesTheOthers)
     EvRecordList loaded;
     ASSERT_TRUE(EvFileCodec::decode(EvFileCodec::encode(pointers(records)), loaded));
     ASSERT_EQ(loaded.size(), 3u);
-    EvRecord& middle = *loaded[1];
+    EvRecord& middle = loaded[1];
     ASSERT_TRUE(middle.setString(EvField::EvName, "a much longer name than before"));
     middle.clear(EvField::EvURL);
     ASSERT_TRUE(middle.setString(EvField::EvPath, "/bin/true"));
@@ -134,8 +134,8 @@ TEST(EvFileCodec, ChangingALoadedRecordLeavesTheOthers)
     EXPECT_EQ(middle.text(EvField::EvMMBody), "new memo");
     EXPECT_EQ(middle.uid(), "new uid");
     EXPECT_EQ(middle.asInteger(EvField::EvRecDays), 2);
-    EXPECT_TRUE(*loaded[0] == records[0]);
-    EXPECT_TRUE(*loaded[2] == records[2]);
+    EXPECT_TRUE(loaded[0] == records[0]);
+    EXPECT_TRUE(loaded[2] == records[2]);
 }
 
 // A text field stored with no characters reads as null, as an empty text
@@ -347,7 +347,7 @@ TEST_F(EventFileOnDisk, WritesAtomicallyAndReadsBack)
     EvRecordList back;
     ASSERT_EQ(EvFile::read(file, back), EvFile::ReadStatus::Ok);
     ASSERT_EQ(back.size(), records.size());
-    EXPECT_TRUE(*back[0] == records[0]);
+    EXPECT_TRUE(back[0] == records[0]);
 }
 
 TEST_F(EventFileOnDisk, TellsMissingFromDamaged)

@@ -106,9 +106,9 @@ TEST_F(Kvxdat, WriteThenDumpKeepsEveryValue)
     EvRecordList records;
     ASSERT_EQ(EvFile::read(file, records), EvFile::ReadStatus::Ok);
     ASSERT_EQ(records.size(), 3u);
-    EXPECT_EQ(records[0]->asDate(EvField::EvDate), QDate(2024, 2, 29));
-    EXPECT_TRUE(records[0]->text(EvField::EvMMBody).contains("\n\n\"quoted\"\t"));
-    EXPECT_TRUE(records[2]->isBlank());
+    EXPECT_EQ(records[0].asDate(EvField::EvDate), QDate(2024, 2, 29));
+    EXPECT_TRUE(records[0].text(EvField::EvMMBody).contains("\n\n\"quoted\"\t"));
+    EXPECT_TRUE(records[2].isBlank());
 }
 
 TEST_F(Kvxdat, RefusesBadInputWithoutTouchingTheFile)

@@ -171,7 +171,7 @@ TEST_F(Store, SnapshotHoldsTheTableAsItWasWhenTaken)
     EvRecordList snapshot;
     ASSERT_EQ(EvFile::read(path("kb.dat"), snapshot), EvFile::ReadStatus::Ok);
     ASSERT_EQ(snapshot.size(), 1u);
-    EXPECT_EQ(snapshot[0]->text(EvField::EvName), "a");
+    EXPECT_EQ(snapshot[0].text(EvField::EvName), "a");
     EXPECT_FALSE(QFile::exists(path("kalvex.dat")));
 }
 

@@ -281,7 +281,7 @@ TEST(StoreSafety, AnEventFileChangedByAnotherProgramIsKeptBeforeItIsWrittenOver)
         EvRecordList now;
         if (c.saved) {
             ASSERT_EQ(EvFile::read(dir.filePath("kalvex.dat"), now), EvFile::ReadStatus::Ok);
-            EXPECT_EQ(now.back()->text(EvField::EvName), QStringLiteral("added"));
+            EXPECT_EQ(now.back().text(EvField::EvName), QStringLiteral("added"));
         } else {
             EXPECT_EQ(contents(dir.filePath("kalvex.dat")), restored);
         }

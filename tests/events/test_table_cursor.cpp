@@ -1,3 +1,4 @@
+#include "events/EvFileCodec.h"
 #include "events/EvTable.h"
 #include "tests/events/QtPrinters.h"
 #include "tests/events/TableFixture.h"
@@ -5,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <optional>
 
 using namespace tablefixture;
@@ -346,6 +348,125 @@ TEST(EvTable, ReplacingTheContentGivesNewIdentitiesAndDropsEdits)
     const auto stored = table.recordsInStoredOrder();
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0]->text(EvField::EvName), "y");
+}
+
+// A loaded table keeps the file's records where the loader put them, many
+// to an allocation, their texts shared. Records edited, deleted and added
+// afterwards, and a second load over all that, must each keep their own
+// values: the table is compared with what it should hold after every step.
+class LoadedTable : public ::testing::Test {
+protected:
+    // Enough records for several allocations of records and of texts.
+    static constexpr int kCount = 1500;
+
+    static QByteArray file(const QString& prefix)
+    {
+        std::vector<EvRecord> records(kCount);
+        std::vector<const EvRecord*> pointers;
+        for (int i = 0; i < kCount; ++i) {
+            records[size_t(i)].setString(EvField::EvName, QStringLiteral("%1 %2").arg(prefix).arg(i, 4, 10, QChar(u'0')));
+            records[size_t(i)].setString(EvField::EvMMBody, QString(60, QChar(u'a' + i % 26)));
+            pointers.push_back(&records[size_t(i)]);
+        }
+        return EvFileCodec::encode(pointers);
+    }
+
+    void load(const QString& prefix)
+    {
+        EvRecordList records;
+        ASSERT_TRUE(EvFileCodec::decode(file(prefix), records));
+        table.replaceRecords(std::move(records));
+        expected.clear();
+        for (int pos = 0; pos < table.recordCount(); ++pos)
+            expected[table.idAt(pos)] = {QStringLiteral("%1 %2").arg(prefix).arg(pos, 4, 10, QChar(u'0')),
+                QString(60, QChar(u'a' + pos % 26))};
+    }
+
+    // Every record against what it should hold; the stored order is the
+    // order of identities.
+    void expectContent()
+    {
+        ASSERT_EQ(size_t(table.recordCount()), expected.size());
+        for (int pos = 0; pos < table.recordCount(); ++pos) {
+            const auto wanted = expected.find(table.idAt(pos));
+            ASSERT_NE(wanted, expected.end()) << "position " << pos;
+            const EvRecord& record = table.recordAt(pos);
+            EXPECT_EQ(record.id(), table.idAt(pos));
+            EXPECT_EQ(record.text(EvField::EvName), wanted->second.first) << "position " << pos;
+            EXPECT_EQ(record.text(EvField::EvMMBody), wanted->second.second) << "position " << pos;
+        }
+        const auto stored = table.recordsInStoredOrder();
+        auto wanted = expected.begin();
+        for (const EvRecord* record : stored)
+            EXPECT_EQ(record->id(), (wanted++)->first);
+    }
+
+    EvTable table;
+    std::map<quint64, std::pair<QString, QString>> expected;
+};
+
+TEST_F(LoadedTable, RecordsEditedDeletedAndAddedKeepTheirOwnValues)
+{
+    load(QStringLiteral("event"));
+    expectContent();
+
+    // Edits across the allocations, one of them beside the cursor.
+    for (int pos : {0, 511, 512, 1499}) {
+        table.moveBy(pos - table.recNo());
+        ASSERT_TRUE(table.edit());
+        const quint64 id = table.currentId();
+        table.setString(EvField::EvName, QStringLiteral("edited %1").arg(pos));
+        table.setString(EvField::EvMMBody, QStringLiteral("memo of %1").arg(pos));
+        ASSERT_TRUE(table.post());
+        expected[id] = {QStringLiteral("edited %1").arg(pos), QStringLiteral("memo of %1").arg(pos)};
+    }
+    ASSERT_TRUE(table.setOccurrenceAt(3, QDate(2030, 1, 1), QTime(9, 0)));
+    expectContent();
+
+    // Deletions by the cursor and beside it, then new records, which take
+    // the places the deleted ones left and then new ones.
+    std::vector<quint64> deleted;
+    for (int i = 0; i < 40; ++i) {
+        const int pos = (i * 37) % table.recordCount();
+        deleted.push_back(table.idAt(pos));
+        if (i % 2 == 0) {
+            ASSERT_TRUE(table.deleteRecordAt(pos));
+        } else {
+            table.moveBy(pos - table.recNo());
+            ASSERT_TRUE(table.deleteRecord());
+        }
+        expected.erase(deleted.back());
+    }
+    expectContent();
+    for (int i = 0; i < 60; ++i) {
+        const quint64 id = addEvent(table, QStringLiteral("new %1").arg(i));
+        ASSERT_TRUE(table.edit());
+        table.setString(EvField::EvMMBody, QStringLiteral("new memo %1").arg(i));
+        ASSERT_TRUE(table.post());
+        expected[id] = {QStringLiteral("new %1").arg(i), QStringLiteral("new memo %1").arg(i)};
+    }
+    for (quint64 id : deleted)
+        EXPECT_EQ(table.positionOf(id), -1);
+    expectContent();
+}
+
+TEST_F(LoadedTable, ALoadOverEditsAndDeletionsHoldsOnlyTheFile)
+{
+    load(QStringLiteral("first"));
+    for (int i = 0; i < 10; ++i)
+        ASSERT_TRUE(table.deleteRecordAt(i * 100));
+    addEvent(table, QStringLiteral("added"));
+    table.first();
+    ASSERT_TRUE(table.edit());
+    table.setString(EvField::EvName, QStringLiteral("pending"));
+
+    load(QStringLiteral("second"));
+    EXPECT_EQ(table.state(), EvTable::State::Browse);
+    expectContent();
+    // New records after the load get places of their own.
+    const quint64 id = addEvent(table, QStringLiteral("after"));
+    expected[id] = {QStringLiteral("after"), QString()};
+    expectContent();
 }
 
 TEST(EvTable, ValidCharsRestrictWhatEditorsAccept)
