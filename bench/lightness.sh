@@ -7,7 +7,8 @@
 #     the floor;
 #   - how late a launch event's program runs after its due second: ten
 #     events a second apart start the statically linked launch_stamp, which
-#     notes the real time (median and worst);
+#     notes the real time (median and worst), against the same program
+#     started at whole seconds by a bare timer and posix_spawn (launch_floor);
 #   - LoadEvents of 100,000 events from a file in the page cache, against
 #     reading the file's bytes (bench_events);
 #   - start to the tray icon with 100,000 events against with none.
