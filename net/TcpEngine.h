@@ -26,9 +26,10 @@ struct PeerCertificate {
 
 // The socket half of TcpExchange, which says what it does. It lives in a
 // module of its own, loaded with the first connection: Qt Network and the
-// Kerberos and proxy libraries under it take about 1 MiB and 4 ms of every
-// start-up when the program is linked with them, and most sessions never
-// reach a server. Only Qt Core types cross the module's edge.
+// Kerberos and proxy libraries under it took about 1.5 MiB of resident
+// memory and 1,600 symbol relocations at every start-up while the program
+// was linked with them, and most sessions never reach a server. Only Qt
+// Core types cross the module's edge.
 class TcpEngine {
 public:
     virtual ~TcpEngine() = default;
