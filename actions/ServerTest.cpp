@@ -27,7 +27,7 @@ bool ServerTest::start(Kind kind, const Settings& settings)
 {
     if (m_exchange)
         return false;
-    m_certificate = QSslCertificate();
+    m_certificate = PeerCertificate();
     m_failedOnCertificate = false;
     ServerAddress server;
     switch (kind) {
@@ -90,15 +90,14 @@ void ServerTest::end()
     emit finished(outcome.ok, text);
 }
 
-QString ServerTest::describe(const QSslCertificate& certificate)
+QString ServerTest::describe(const PeerCertificate& certificate)
 {
     const auto names = [](const QStringList& parts) { return parts.join(QStringLiteral(", ")); };
     const QString format = QStringLiteral("yyyy-MM-dd HH:mm 'UTC'");
     return QStringLiteral("Subject: %1\nIssuer: %2\nValid from %3 to %4\nSHA-256: %5")
-        .arg(names(certificate.subjectInfo(QSslCertificate::CommonName)),
-            names(certificate.issuerInfo(QSslCertificate::CommonName)),
-            certificate.effectiveDate().toUTC().toString(format), certificate.expiryDate().toUTC().toString(format),
-            TcpExchange::fingerprintOf(certificate));
+        .arg(names(certificate.subjectNames), names(certificate.issuerNames),
+            certificate.effective.toUTC().toString(format), certificate.expiry.toUTC().toString(format),
+            certificate.sha256);
 }
 
 QString ServerTest::span(qint64 seconds)

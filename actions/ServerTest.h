@@ -1,9 +1,9 @@
 #pragma once
 
 #include "net/NetOutcome.h"
+#include "net/TcpEngine.h"
 
 #include <QObject>
-#include <QSslCertificate>
 #include <QString>
 
 #include <functional>
@@ -32,12 +32,12 @@ public:
     bool isRunning() const { return m_exchange != nullptr; }
     // The certificate the server showed in the last test, null when the
     // test never came to TLS; and whether that test failed on it.
-    QSslCertificate certificate() const { return m_certificate; }
+    PeerCertificate certificate() const { return m_certificate; }
     bool failedOnCertificate() const { return m_failedOnCertificate; }
 
     // What a user needs to decide whether to trust a certificate: subject,
     // issuer, validity and SHA-256 fingerprint, one per line.
-    static QString describe(const QSslCertificate& certificate);
+    static QString describe(const PeerCertificate& certificate);
 
     // The difference of two clocks in words: "3 seconds", "1 hour 2
     // minutes 5 seconds".
@@ -54,6 +54,6 @@ private:
     std::unique_ptr<Conversation> m_conversation;
     TcpExchange* m_exchange = nullptr;
     std::function<QString()> m_successText;
-    QSslCertificate m_certificate;
+    PeerCertificate m_certificate;
     bool m_failedOnCertificate = false;
 };

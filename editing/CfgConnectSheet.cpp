@@ -1,7 +1,6 @@
 #include "editing/CfgConnectSheet.h"
 
 #include "editing/CfgWidgets.h"
-#include "net/TcpExchange.h"
 #include "actions/NetServerSettings.h"
 #include "platform/SecretStore.h"
 #include "settings/MailPasswords.h"
@@ -325,7 +324,7 @@ void CfgConnectSheet::showResultBox(bool ok, const QString& text)
 // exactly this one, for this host and port, kept as its fingerprint.
 void CfgConnectSheet::offerTrust(ServerTest::Kind kind, const QString& text)
 {
-    const QSslCertificate certificate = m_test.certificate();
+    const PeerCertificate certificate = m_test.certificate();
     const bool smtp = kind == ServerTest::Kind::Smtp;
     const QString server = QStringLiteral("%1:%2").arg(smtp ? cfgSMTPHostEdit->text() : cfgHostEdit->text())
                                .arg((smtp ? cfgSMTPPortEdit : cfgPortEdit)->value());
@@ -338,7 +337,7 @@ void CfgConnectSheet::offerTrust(ServerTest::Kind kind, const QString& text)
     trust->setObjectName(QStringLiteral("cfgTrustButton"));
     box->addButton(QMessageBox::Cancel);
     box->setAttribute(Qt::WA_DeleteOnClose);
-    const QString fingerprint = TcpExchange::fingerprintOf(certificate);
+    const QString fingerprint = certificate.sha256;
     connect(box, &QMessageBox::buttonClicked, this, [this, trust, smtp, fingerprint](QAbstractButton* clicked) {
         if (clicked == trust)
             (smtp ? m_smtpCert : m_pop3Cert) = fingerprint;

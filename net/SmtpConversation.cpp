@@ -4,7 +4,8 @@
 #include "net/ProtocolText.h"
 #include "net/SmtpReplyLine.h"
 
-#include <QHostAddress>
+#include <arpa/inet.h>
+#include <netinet/in.h>
 
 SmtpConversation::SmtpConversation(const QByteArray& heloName, const QByteArray& from, const QByteArray& recipient,
     const QByteArray& message)
@@ -51,12 +52,21 @@ void SmtpConversation::connectedFrom(const QString& localAddress)
 
 QByteArray SmtpConversation::addressLiteral(const QString& address)
 {
-    QHostAddress host(address);
-    bool mapped = false;
-    const quint32 v4 = host.toIPv4Address(&mapped);
-    if (mapped)
-        return "[" + QHostAddress(v4).toString().toLatin1() + "]";
-    return "[IPv6:" + host.toString().toLatin1() + "]";
+    // A link-local address's zone ("%eth0") means nothing to the server.
+    const QByteArray text = address.section(QLatin1Char('%'), 0, 0).toLatin1();
+    in_addr v4 {};
+    if (::inet_pton(AF_INET, text.constData(), &v4) == 1)
+        return "[" + text + "]";
+    in6_addr v6 {};
+    if (::inet_pton(AF_INET6, text.constData(), &v6) != 1)
+        return "[IPv6:" + text + "]";
+    char out[INET6_ADDRSTRLEN] = {};
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        ::inet_ntop(AF_INET, &v6.s6_addr[12], out, sizeof out);
+        return "[" + QByteArray(out) + "]";
+    }
+    ::inet_ntop(AF_INET6, &v6, out, sizeof out);
+    return "[IPv6:" + QByteArray(out) + "]";
 }
 
 void SmtpConversation::onLine(const QByteArray& line)

@@ -1,311 +1,97 @@
 #include "net/TcpExchange.h"
 
 #include "net/Conversation.h"
+#include "platform/EmbeddedModule.h"
 
 #include <QEventLoop>
-#include <QSslConfiguration>
-#include <QSslSocket>
-#include <QTimer>
+
+#include <dlfcn.h>
+
+// The module's file, put into the program by the build (net/CMakeLists.txt).
+extern "C" const char _binary_kvx_net_module_so_start[];
+extern "C" const char _binary_kvx_net_module_so_end[];
 
 namespace {
 
-// Bytes taken from the socket at a time; the socket buffers no more than
-// this, so a flooding server cannot make it grow.
-constexpr qint64 kChunk = 64 * 1024;
+// The module's entry point, looked up once; null with the reason in error
+// when the module cannot be loaded.
+struct EngineMaker {
+    MakeTcpEngine make = nullptr;
+    QString error;
+};
 
-// The certificate faults that the user's trust in exactly this certificate
-// answers: nobody vouches for it, or it names another host. An expired or
-// otherwise broken certificate fails even then.
-bool isAnsweredByTrust(QSslError::SslError error)
+const EngineMaker& engineMaker()
 {
-    switch (error) {
-    case QSslError::SelfSignedCertificate:
-    case QSslError::SelfSignedCertificateInChain:
-    case QSslError::UnableToGetLocalIssuerCertificate:
-    case QSslError::UnableToGetIssuerCertificate:
-    case QSslError::UnableToVerifyFirstCertificate:
-    case QSslError::CertificateUntrusted:
-    case QSslError::HostNameMismatch:
-        return true;
-    default:
-        return false;
-    }
+    static const EngineMaker maker = [] {
+        EngineMaker loaded;
+        void* module = EmbeddedModule::open(
+            "kalvex-network", _binary_kvx_net_module_so_start, _binary_kvx_net_module_so_end, &loaded.error);
+        if (module) {
+            loaded.make = reinterpret_cast<MakeTcpEngine>(::dlsym(module, "kvx_make_tcp_engine"));
+            if (!loaded.make)
+                loaded.error = QString::fromLocal8Bit(::dlerror());
+        }
+        if (!loaded.make)
+            qWarning("Kalvex!: no network connections: %s", qPrintable(loaded.error));
+        return loaded;
+    }();
+    return maker;
 }
 
 } // namespace
 
-QString TcpExchange::fingerprintOf(const QSslCertificate& certificate)
-{
-    return QString::fromLatin1(certificate.digest(QCryptographicHash::Sha256).toHex());
-}
-
-QSslConfiguration TcpExchange::tlsConfiguration()
-{
-    QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    // The tests' own authority, added to the system's: verification stays on.
-    const QString extra = qEnvironmentVariable("KALVEX_TEST_CA_FILE");
-    if (!extra.isEmpty())
-        config.addCaCertificates(extra);
-    return config;
-}
-
-class TcpExchange::Private {
-public:
-    Private(TcpExchange& q, ServerAddress server, Conversation& conversation)
-        : m_q(q)
-        , m_server(std::move(server))
-        , m_conversation(conversation)
-    {
-        m_socket.setReadBufferSize(kChunk);
-        m_deadline.setSingleShot(true);
-        // A coarse timer may end a wait of minutes seconds early.
-        m_deadline.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&m_deadline, &QTimer::timeout, &m_q, [this] { end(NetReason::timedOut()); });
-        QObject::connect(&m_socket, &QTcpSocket::connected, &m_q, [this] {
-            m_connected = true;
-            m_deadline.start(m_server.timeoutMs);
-            m_conversation.connectedFrom(m_socket.localAddress().toString());
-        });
-        QObject::connect(&m_socket, &QTcpSocket::readyRead, &m_q, [this] { drain(); });
-        QObject::connect(&m_socket, &QTcpSocket::bytesWritten, &m_q, [this] {
-            m_deadline.start(m_server.timeoutMs);
-            pump();
-        });
-        QObject::connect(&m_socket, &QTcpSocket::disconnected, &m_q, [this] { peerClosed(); });
-        QObject::connect(&m_socket, &QTcpSocket::errorOccurred, &m_q,
-            [this](QAbstractSocket::SocketError error) { socketError(error); });
-        QObject::connect(&m_socket, &QSslSocket::sslErrors, &m_q,
-            [this](const QList<QSslError>& errors) { certificateErrors(errors); });
-        QObject::connect(&m_socket, &QSslSocket::encrypted, &m_q, [this] { secured(); });
-    }
-
-    void connectNow()
-    {
-        if (m_server.security == ServerSecurity::Tls)
-            m_socket.connectToHostEncrypted(m_server.host, quint16(m_server.port), m_server.host);
-        else
-            m_socket.connectToHost(m_server.host, quint16(m_server.port));
-    }
-
-    void startTls()
-    {
-        // Plain bytes that came after the reply that lets TLS begin would
-        // be read as if protected.
-        if (m_socket.bytesAvailable() > 0)
-            return end(NetReason::garbled());
-        m_socket.startClientEncryption();
-    }
-
-    void certificateErrors(const QList<QSslError>& errors)
-    {
-        m_peerCertificate = m_socket.peerCertificate();
-        const bool trusted = !m_server.trustedSha256.isEmpty()
-            && fingerprintOf(m_peerCertificate) == m_server.trustedSha256;
-        QList<QSslError> faults;
-        for (const QSslError& error : errors) {
-            if (!trusted || !isAnsweredByTrust(error.error()))
-                faults.append(error);
-        }
-        if (faults.isEmpty()) {
-            m_socket.ignoreSslErrors(errors);
-            return;
-        }
-        // The socket ends the handshake after this; the reason is kept for
-        // the failure line.
-        m_tlsFailure = !m_server.trustedSha256.isEmpty() && !trusted && isAnsweredByTrust(faults.first().error())
-            ? certificateChanged()
-            : QStringLiteral("certificate refused: ") + faults.first().errorString();
-    }
-
-    void secured()
-    {
-        m_peerCertificate = m_socket.peerCertificate();
-        // A trusted fingerprint binds this server to that one certificate,
-        // even when an authority vouches for another.
-        if (!m_server.trustedSha256.isEmpty() && fingerprintOf(m_peerCertificate) != m_server.trustedSha256)
-            return end(certificateChanged());
-        const QByteArray out = m_conversation.secured();
-        if (!out.isEmpty()) {
-            m_unsent = out;
-            m_unsentPos = 0;
-            pump();
-            m_deadline.start(m_server.timeoutMs);
-        }
-    }
-
-    static QString certificateChanged()
-    {
-        return QStringLiteral("certificate refused: not the one trusted for this server");
-    }
-
-    void start()
-    {
-        if (m_started)
-            return;
-        m_started = true;
-        if (!m_server.isUsable())
-            return end(NetReason::noServer());
-        if (!m_conversation.canStart())
-            return end(m_conversation.cannotStart());
-        m_deadline.start(m_server.timeoutMs);
-        m_socket.setSslConfiguration(tlsConfiguration());
-        m_socket.setPeerVerifyName(m_server.host);
-        connectNow();
-    }
-
-    void abort()
-    {
-        m_aborted = true;
-        if (!m_ended)
-            end(NetReason::timedOut());
-    }
-
-    void drain()
-    {
-        while (!m_ended && m_socket.bytesAvailable() > 0) {
-            const QByteArray out = m_conversation.received(m_socket.read(kChunk));
-            if (m_conversation.isOver())
-                return end();
-            if (m_conversation.wantsTls())
-                return startTls();
-            if (!out.isEmpty()) {
-                m_unsent = out;
-                m_unsentPos = 0;
-                pump();
-                m_deadline.start(m_server.timeoutMs);
-            }
-        }
-    }
-
-    // Hands what is to be sent to the socket a chunk at a time, so that a
-    // large message never holds the thread for long at once.
-    void pump()
-    {
-        while (m_unsentPos < m_unsent.size() && m_socket.bytesToWrite() < kChunk) {
-            const qsizetype size = qMin<qsizetype>(kChunk, m_unsent.size() - m_unsentPos);
-            m_socket.write(m_unsent.constData() + m_unsentPos, size);
-            m_unsentPos += size;
-        }
-        if (m_unsentPos >= m_unsent.size())
-            m_unsent.clear();
-    }
-
-    void socketError(QAbstractSocket::SocketError error)
-    {
-        if (m_ended)
-            return;
-        if (!m_tlsFailure.isEmpty())
-            return end(m_tlsFailure);
-        if (error == QAbstractSocket::SslHandshakeFailedError || error == QAbstractSocket::SslInternalError
-            || error == QAbstractSocket::SslInvalidUserDataError)
-            return end(QStringLiteral("secure connection failed: ") + m_socket.errorString());
-        if (error == QAbstractSocket::RemoteHostClosedError)
-            return peerClosed();
-        if (m_connected)
-            return end(NetReason::closed());
-        // The socket gives up on an attempt after 30 s of its own, and the
-        // system after its SYN retries; the user's time-out may be longer.
-        if (error == QAbstractSocket::SocketTimeoutError && m_deadline.isActive()) {
-            QTimer::singleShot(0, &m_q, [this] {
-                if (m_ended)
-                    return;
-                m_socket.abort();
-                connectNow();
-            });
-            return;
-        }
-        end(error == QAbstractSocket::HostNotFoundError ? QStringLiteral("server not found") : NetReason::notReachable());
-    }
-
-    void peerClosed()
-    {
-        if (!m_tlsFailure.isEmpty())
-            return end(m_tlsFailure);
-        drain();
-        if (m_ended)
-            return;
-        m_conversation.closed();
-        end(m_conversation.succeeded() || !m_conversation.failure().isEmpty() ? QString() : NetReason::closed());
-    }
-
-    // The conversation's own word on how it went comes first; reason tells
-    // why the exchange ended when the conversation has none.
-    void end(const QString& reason = {})
-    {
-        if (m_ended)
-            return;
-        m_ended = true;
-        m_deadline.stop();
-        QObject::disconnect(&m_socket, nullptr, &m_q, nullptr);
-        m_socket.abort();
-        if (m_conversation.succeeded())
-            m_outcome = NetOutcome::success();
-        else if (!m_conversation.failure().isEmpty())
-            m_outcome = NetOutcome::failed(m_conversation.failure());
-        else
-            m_outcome = NetOutcome::failed(reason.isEmpty() ? NetReason::garbled() : reason);
-        // Never from inside start() or a socket signal: the receiver may
-        // tear down what called it.
-        QMetaObject::invokeMethod(
-            &m_q,
-            [this] {
-                if (!m_aborted)
-                    emit m_q.finished();
-            },
-            Qt::QueuedConnection);
-    }
-
-    TcpExchange& m_q;
-    ServerAddress m_server;
-    Conversation& m_conversation;
-    QSslSocket m_socket;
-    QSslCertificate m_peerCertificate;
-    QString m_tlsFailure;
-    QTimer m_deadline;
-    QByteArray m_unsent;
-    qsizetype m_unsentPos = 0;
-    NetOutcome m_outcome;
-    bool m_started = false;
-    bool m_connected = false;
-    bool m_ended = false;
-    bool m_aborted = false;
-};
-
 TcpExchange::TcpExchange(ServerAddress server, Conversation& conversation, QObject* parent)
     : QObject(parent)
-    , d(std::make_unique<Private>(*this, std::move(server), conversation))
 {
+    const EngineMaker& maker = engineMaker();
+    if (maker.make)
+        m_engine.reset(maker.make(server, conversation, [this] { emit finished(); }));
+    else
+        m_noEngine = QStringLiteral("no network support: ") + maker.error;
 }
 
-TcpExchange::~TcpExchange()
-{
-    d->abort();
-}
+TcpExchange::~TcpExchange() = default;
 
 void TcpExchange::start()
 {
-    d->start();
+    if (m_engine)
+        return m_engine->start();
+    if (m_started)
+        return;
+    m_started = true;
+    m_outcome = NetOutcome::failed(m_noEngine);
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            if (!m_aborted)
+                emit finished();
+        },
+        Qt::QueuedConnection);
 }
 
 void TcpExchange::abort()
 {
-    d->abort();
+    if (m_engine)
+        return m_engine->abort();
+    m_aborted = true;
+    m_started = true;
+    if (m_outcome.failure.isEmpty())
+        m_outcome = NetOutcome::failed(NetReason::timedOut());
 }
 
 bool TcpExchange::isOver() const
 {
-    return d->m_ended;
+    return m_engine ? m_engine->isOver() : m_started;
 }
 
 const NetOutcome& TcpExchange::outcome() const
 {
-    return d->m_outcome;
+    return m_engine ? m_engine->outcome() : m_outcome;
 }
 
-QSslCertificate TcpExchange::peerCertificate() const
+PeerCertificate TcpExchange::peerCertificate() const
 {
-    return d->m_peerCertificate;
+    return m_engine ? m_engine->peerCertificate() : PeerCertificate();
 }
 
 NetOutcome TcpExchange::run(const ServerAddress& server, Conversation& conversation)

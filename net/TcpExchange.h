@@ -2,10 +2,9 @@
 
 #include "net/NetOutcome.h"
 #include "net/ServerAddress.h"
+#include "net/TcpEngine.h"
 
 #include <QObject>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 
 #include <memory>
 
@@ -21,12 +20,16 @@ class Conversation;
 // last bytes sent; a closed connection ends the wait at once. The socket is
 // closed as soon as the conversation is over.
 //
-// TLS (QSslSocket) begins with the first byte for ServerSecurity::Tls, or
+// TLS begins with the first byte for ServerSecurity::Tls, or
 // when the conversation asks for it. The certificate must be valid for the
 // host name or address given, by an authority the system trusts, unless
 // the server's trusted fingerprint names exactly this certificate; a
 // trusted fingerprint that does not match always fails. A handshake that
 // stalls is bounded by the same time-out.
+//
+// The socket work is done by a module loaded with the first exchange
+// (TcpEngine.h); when it cannot be loaded, every exchange fails and says
+// why.
 class TcpExchange : public QObject {
     Q_OBJECT
 public:
@@ -44,13 +47,7 @@ public:
     // Meaningful once finished() has been emitted.
     const NetOutcome& outcome() const;
     // The certificate the server showed, once TLS began; null before.
-    QSslCertificate peerCertificate() const;
-
-    // 64 lowercase hex digits: the SHA-256 of the certificate's DER form.
-    static QString fingerprintOf(const QSslCertificate& certificate);
-    // What every TLS connection verifies against: the system's
-    // authorities, plus the file that KALVEX_TEST_CA_FILE names (tests).
-    static QSslConfiguration tlsConfiguration();
+    PeerCertificate peerCertificate() const;
 
     // Runs the conversation and waits for its end in a local event loop,
     // which also ends when the application quits.
@@ -62,6 +59,9 @@ signals:
     void finished();
 
 private:
-    class Private;
-    std::unique_ptr<Private> d;
+    std::unique_ptr<TcpEngine> m_engine; // none when the module cannot be loaded
+    QString m_noEngine; // why
+    NetOutcome m_outcome; // without an engine
+    bool m_started = false;
+    bool m_aborted = false;
 };

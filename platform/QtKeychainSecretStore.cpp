@@ -1,48 +1,51 @@
 #include "platform/QtKeychainSecretStore.h"
 
+#include "platform/EmbeddedModule.h"
+
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
 #include <QDBusReply>
+#include <QtDebug>
 
-#include <qt6keychain/keychain.h>
+#include <dlfcn.h>
+
+// The module's file, put into the program by the build (platform/CMakeLists.txt).
+extern "C" const char _binary_kvx_keychain_module_so_start[];
+extern "C" const char _binary_kvx_keychain_module_so_end[];
 
 namespace {
 
-SecretStore::Answer answerOf(const QKeychain::Job& job)
-{
-    SecretStore::Answer answer;
-    answer.ok = job.error() == QKeychain::NoError;
-    answer.notFound = job.error() == QKeychain::EntryNotFound;
-    if (answer.notFound)
-        answer.error = QStringLiteral("the store holds no entry for it");
-    else if (job.error() == QKeychain::AccessDeniedByUser)
-        answer.error = QStringLiteral("the store was not unlocked");
-    else if (!answer.ok)
-        answer.error = job.errorString().isEmpty() ? QStringLiteral("the store did not answer") : job.errorString();
-    return answer;
-}
+using MakeJobs = SecretStore* (*)();
 
-// Runs the job; done gets its answer unless context went first. The job
-// deletes itself once finished.
-template <typename Job>
-void run(Job* job, const QString& key, QObject* context, SecretStore::Done done,
-    std::function<void(const Job&, SecretStore::Answer&)> extra = {})
+// The module's entry point, looked up once; null with the reason in error
+// when the module cannot be loaded.
+struct JobsMaker {
+    MakeJobs make = nullptr;
+    QString error;
+};
+
+const JobsMaker& jobsMaker()
 {
-    job->setAutoDelete(true);
-    // Never a plain file beside the settings: no store, no password kept.
-    job->setInsecureFallback(false);
-    job->setKey(key);
-    QObject::connect(job, &QKeychain::Job::finished, context,
-        [job, done = std::move(done), extra = std::move(extra)](QKeychain::Job*) {
-            SecretStore::Answer answer = answerOf(*job);
-            if (answer.ok && extra)
-                extra(*job, answer);
-            done(answer);
-        });
-    job->start();
+    static const JobsMaker maker = [] {
+        JobsMaker loaded;
+        void* module = EmbeddedModule::open("kalvex-keychain", _binary_kvx_keychain_module_so_start,
+            _binary_kvx_keychain_module_so_end, &loaded.error);
+        if (module) {
+            loaded.make = reinterpret_cast<MakeJobs>(::dlsym(module, "kvx_make_keychain_jobs"));
+            if (!loaded.make)
+                loaded.error = QString::fromLocal8Bit(::dlerror());
+        }
+        if (!loaded.make)
+            qWarning("Kalvex!: no secret store: %s", qPrintable(loaded.error));
+        return loaded;
+    }();
+    return maker;
 }
 
 } // namespace
+
+QtKeychainSecretStore::QtKeychainSecretStore() = default;
+QtKeychainSecretStore::~QtKeychainSecretStore() = default;
 
 bool QtKeychainSecretStore::isAvailable() const
 {
@@ -57,20 +60,32 @@ bool QtKeychainSecretStore::isAvailable() const
     return activatable.isValid() && activatable.value().contains(name);
 }
 
+SecretStore* QtKeychainSecretStore::jobs(QObject* context, const Done& done)
+{
+    if (!m_jobs && jobsMaker().make)
+        m_jobs.reset(jobsMaker().make());
+    if (!m_jobs) {
+        Answer answer;
+        answer.error = QStringLiteral("the store cannot be reached: ") + jobsMaker().error;
+        QMetaObject::invokeMethod(context, [done, answer] { done(answer); }, Qt::QueuedConnection);
+    }
+    return m_jobs.get();
+}
+
 void QtKeychainSecretStore::write(const Entry& entry, const QString& secret, QObject* context, Done done)
 {
-    auto* job = new QKeychain::WritePasswordJob(entry.label);
-    job->setTextData(secret);
-    run<QKeychain::WritePasswordJob>(job, entry.key, context, std::move(done));
+    if (SecretStore* store = jobs(context, done))
+        store->write(entry, secret, context, std::move(done));
 }
 
 void QtKeychainSecretStore::read(const Entry& entry, QObject* context, Done done)
 {
-    run<QKeychain::ReadPasswordJob>(new QKeychain::ReadPasswordJob(entry.label), entry.key, context, std::move(done),
-        [](const QKeychain::ReadPasswordJob& job, Answer& answer) { answer.secret = job.textData(); });
+    if (SecretStore* store = jobs(context, done))
+        store->read(entry, context, std::move(done));
 }
 
 void QtKeychainSecretStore::remove(const Entry& entry, QObject* context, Done done)
 {
-    run<QKeychain::DeletePasswordJob>(new QKeychain::DeletePasswordJob(entry.label), entry.key, context, std::move(done));
+    if (SecretStore* store = jobs(context, done))
+        store->remove(entry, context, std::move(done));
 }

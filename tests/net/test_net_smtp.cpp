@@ -158,6 +158,7 @@ TEST(SmtpConversation, WithoutAHostNameTheGreetingNamesTheAddress)
         {"127.0.0.1", "EHLO [127.0.0.1]\r\n"},
         {"::ffff:127.0.0.1", "EHLO [127.0.0.1]\r\n"},
         {"::1", "EHLO [IPv6:::1]\r\n"},
+        {"FE80:0:0:0:0:0:0:1%eth0", "EHLO [IPv6:fe80::1]\r\n"},
     };
     for (const auto& c : cases) {
         SmtpConversation smtp("", "a@b.test", "c@d.test", kMessage);

@@ -58,7 +58,9 @@ protected:
     static QString fingerprintOfFile(const QString& path)
     {
         QFile file(path);
-        return file.open(QIODevice::ReadOnly) ? TcpExchange::fingerprintOf(QSslCertificate(file.readAll())) : QString();
+        if (!file.open(QIODevice::ReadOnly))
+            return {};
+        return QString::fromLatin1(QSslCertificate(file.readAll()).digest(QCryptographicHash::Sha256).toHex());
     }
     static NetOutcome countMail(const ServerAddress& server, qint32* count = nullptr,
         const QString& password = QStringLiteral("alicepw"))

@@ -1,0 +1,47 @@
+#include "platform/EmbeddedModule.h"
+
+#include <QByteArray>
+
+#include <cerrno>
+#include <cstring>
+#include <dlfcn.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+namespace {
+
+// A file in memory that holds the module; -1 when it cannot be made.
+int moduleFile(const char* name, const char* begin, const char* end)
+{
+    const int fd = ::memfd_create(name, MFD_CLOEXEC);
+    if (fd < 0)
+        return -1;
+    const char* next = begin;
+    while (next < end) {
+        const ssize_t written = ::write(fd, next, size_t(end - next));
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0) {
+            ::close(fd);
+            return -1;
+        }
+        next += written;
+    }
+    return fd;
+}
+
+} // namespace
+
+void* EmbeddedModule::open(const char* name, const char* begin, const char* end, QString* error)
+{
+    const int fd = moduleFile(name, begin, end);
+    if (fd < 0) {
+        *error = QStringLiteral("cannot hold its module in memory (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        return nullptr;
+    }
+    void* loaded = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!loaded)
+        *error = QString::fromLocal8Bit(::dlerror());
+    ::close(fd);
+    return loaded;
+}
