@@ -116,6 +116,11 @@ bool LinuxShell::startProgram(const QString& program, const QStringList& argumen
         qWarning("Cannot start %s: %s", qPrintable(program), strerror(error));
         return false;
     }
+    // Woken from the spawn, this process would take the processor back
+    // from the program while it is still loading, and the event's work
+    // that follows would delay its start by a millisecond or two. Giving
+    // way once lets it run first.
+    std::this_thread::yield();
     reapWhenEnded(pid);
     return true;
 }

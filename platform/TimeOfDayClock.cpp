@@ -180,12 +180,13 @@ void TimeOfDayClock::rearm(qint64 nowUtc)
     if (m_wakeFd >= 0) {
         m_timer.stop();
         m_wakeDelayMs = int(delayMs);
-        // The delay counts from nowUtc's whole millisecond; the part of the
-        // current one already gone is taken off. Read after nowUtc, it can
-        // only be short by whole milliseconds, so the wake is never early.
+        // Counted from this moment to the instant itself, so that neither
+        // the part of nowUtc's millisecond already gone nor the time spent
+        // since it was read (the alarm's check, the zone's next change)
+        // makes the wake late. An instant already passed wakes at once.
         itimerspec wake {};
         if (!sleeps) {
-            const qint64 ns = delayMs * 1'000'000 - m_time.nanosIntoMillisecond(); // delayMs >= 1: positive
+            const qint64 ns = std::max<qint64>(m_time.nanosUntil(nowUtc + delayMs), 1);
             wake.it_value.tv_sec = time_t(ns / 1'000'000'000);
             wake.it_value.tv_nsec = long(ns % 1'000'000'000);
         }

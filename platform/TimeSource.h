@@ -10,11 +10,11 @@ class TimeSource {
 public:
     virtual ~TimeSource() = default;
     virtual QDateTime now() const = 0;
-    // How far the clock is into its current millisecond, in nanoseconds:
-    // what now() leaves out, for timers that must wake on an instant rather
-    // than up to a millisecond after it. 0 where the source has no finer
-    // reading.
-    virtual int nanosIntoMillisecond() const { return 0; }
+    // Nanoseconds from this moment until the instant utcMs (milliseconds
+    // since the epoch), read when asked: for timers that must wake on an
+    // instant rather than up to a millisecond after it. Negative once the
+    // instant has passed.
+    virtual qint64 nanosUntil(qint64 utcMs) const { return (utcMs - now().toMSecsSinceEpoch()) * 1'000'000; }
 };
 
 // The computer's own clock, in local time.
@@ -23,11 +23,11 @@ public:
     QDateTime now() const override { return QDateTime::currentDateTime(); }
     // The clock QDateTime reads, so the two agree (also under a shifted
     // clock such as libfaketime's).
-    int nanosIntoMillisecond() const override
+    qint64 nanosUntil(qint64 utcMs) const override
     {
         timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
-        return int(now.tv_nsec % 1'000'000);
+        return utcMs * 1'000'000 - (qint64(now.tv_sec) * 1'000'000'000 + now.tv_nsec);
     }
 };
 
