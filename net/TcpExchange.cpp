@@ -5,7 +5,6 @@
 
 #include <QEventLoop>
 
-#include <dlfcn.h>
 
 // The module's file, put into the program by the build (net/CMakeLists.txt).
 extern "C" const char _binary_kvx_net_module_so_start[];
@@ -24,13 +23,8 @@ const EngineMaker& engineMaker()
 {
     static const EngineMaker maker = [] {
         EngineMaker loaded;
-        void* module = EmbeddedModule::open(
-            "kalvex-network", _binary_kvx_net_module_so_start, _binary_kvx_net_module_so_end, &loaded.error);
-        if (module) {
-            loaded.make = reinterpret_cast<MakeTcpEngine>(::dlsym(module, "kvx_make_tcp_engine"));
-            if (!loaded.make)
-                loaded.error = QString::fromLocal8Bit(::dlerror());
-        }
+        loaded.make = reinterpret_cast<MakeTcpEngine>(EmbeddedModule::entryPoint("kalvex-network",
+            _binary_kvx_net_module_so_start, _binary_kvx_net_module_so_end, "kvx_make_tcp_engine", &loaded.error));
         if (!loaded.make)
             qWarning("Kalvex!: no network connections: %s", qPrintable(loaded.error));
         return loaded;

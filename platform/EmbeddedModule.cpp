@@ -10,7 +10,8 @@
 
 namespace {
 
-// A file in memory that holds the module; -1 when it cannot be made.
+// A file in memory that holds the module; -1 with errno set when it cannot
+// be made.
 int moduleFile(const char* name, const char* begin, const char* end)
 {
     const int fd = ::memfd_create(name, MFD_CLOEXEC);
@@ -22,7 +23,9 @@ int moduleFile(const char* name, const char* begin, const char* end)
         if (written < 0 && errno == EINTR)
             continue;
         if (written <= 0) {
+            const int reason = written < 0 ? errno : ENOSPC;
             ::close(fd);
+            errno = reason;
             return -1;
         }
         next += written;
@@ -32,16 +35,17 @@ int moduleFile(const char* name, const char* begin, const char* end)
 
 } // namespace
 
-void* EmbeddedModule::open(const char* name, const char* begin, const char* end, QString* error)
+void* EmbeddedModule::entryPoint(const char* name, const char* begin, const char* end, const char* symbol, QString* error)
 {
     const int fd = moduleFile(name, begin, end);
     if (fd < 0) {
         *error = QStringLiteral("cannot hold its module in memory (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
         return nullptr;
     }
-    void* loaded = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
-    if (!loaded)
-        *error = QString::fromLocal8Bit(::dlerror());
+    void* module = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
     ::close(fd);
-    return loaded;
+    void* entry = module ? ::dlsym(module, symbol) : nullptr;
+    if (!entry)
+        *error = QString::fromLocal8Bit(::dlerror());
+    return entry;
 }

@@ -8,10 +8,11 @@
 // mapped with the first use of that part, not at every start.
 namespace EmbeddedModule {
 
-// Opens the module held in [begin, end) from a file in memory; name goes
-// into that file's name. Null, with the reason in *error, when it cannot be
-// opened. The caller keeps the handle for good: the modules' libraries keep
-// threads and objects of their own once they are up.
-void* open(const char* name, const char* begin, const char* end, QString* error);
+// Opens the module held in [begin, end) from a file in memory (name goes
+// into that file's name) and gives its entry point, the function named
+// symbol. Null, with the reason in *error, when either cannot be had. The
+// module stays loaded for good: its libraries keep threads and objects of
+// their own once they are up.
+void* entryPoint(const char* name, const char* begin, const char* end, const char* symbol, QString* error);
 
 } // namespace EmbeddedModule

@@ -7,7 +7,6 @@
 #include <QDBusReply>
 #include <QtDebug>
 
-#include <dlfcn.h>
 
 // The module's file, put into the program by the build (platform/CMakeLists.txt).
 extern "C" const char _binary_kvx_keychain_module_so_start[];
@@ -28,13 +27,8 @@ const JobsMaker& jobsMaker()
 {
     static const JobsMaker maker = [] {
         JobsMaker loaded;
-        void* module = EmbeddedModule::open("kalvex-keychain", _binary_kvx_keychain_module_so_start,
-            _binary_kvx_keychain_module_so_end, &loaded.error);
-        if (module) {
-            loaded.make = reinterpret_cast<MakeJobs>(::dlsym(module, "kvx_make_keychain_jobs"));
-            if (!loaded.make)
-                loaded.error = QString::fromLocal8Bit(::dlerror());
-        }
+        loaded.make = reinterpret_cast<MakeJobs>(EmbeddedModule::entryPoint("kalvex-keychain",
+            _binary_kvx_keychain_module_so_start, _binary_kvx_keychain_module_so_end, "kvx_make_keychain_jobs", &loaded.error));
         if (!loaded.make)
             qWarning("Kalvex!: no secret store: %s", qPrintable(loaded.error));
         return loaded;
