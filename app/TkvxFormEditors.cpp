@@ -98,10 +98,10 @@ bool TkvxForm::applyOutsideChange(const TableChange& change, QString* error)
         return false;
     }
     // The table as it was, to go back to when the file cannot be written.
-    std::vector<std::unique_ptr<EvRecord>> before;
+    EvRecordList before;
     std::vector<quint64> ids;
     for (const EvRecord* record : EvTable.recordsInStoredOrder()) {
-        before.push_back(std::make_unique<EvRecord>(*record));
+        before.append(EvRecord(*record));
         ids.push_back(record->id());
     }
     const quint64 cursor = EvTable.currentId();

@@ -64,15 +64,6 @@ void EvTable::replaceRecords(EvRecordList records, const std::vector<quint64>& i
     replaceRows(std::move(records), sameRecords ? &ids : nullptr);
 }
 
-void EvTable::replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids)
-{
-    EvRecordList list;
-    for (std::unique_ptr<EvRecord>& record : records)
-        list.append(std::move(*record));
-    std::vector<std::unique_ptr<EvRecord>>().swap(records);
-    replaceRecords(std::move(list), ids);
-}
-
 void EvTable::replaceRows(EvRecordList records, const std::vector<quint64>* ids)
 {
     m_state = State::Browse;

@@ -57,7 +57,6 @@ public:
     // read back): ids[i] is the identity records[i] had. New identities
     // when the counts differ.
     void replaceRecords(EvRecordList records, const std::vector<quint64>& ids);
-    void replaceRecords(std::vector<std::unique_ptr<EvRecord>> records, const std::vector<quint64>& ids);
     void emptyTable();
 
     // Indexes.

@@ -12,23 +12,10 @@ extern "C" const char _binary_kvx_net_module_so_end[];
 
 namespace {
 
-// The module's entry point, looked up once; null with the reason in error
-// when the module cannot be loaded.
-struct EngineMaker {
-    MakeTcpEngine make = nullptr;
-    QString error;
-};
-
-const EngineMaker& engineMaker()
+const EmbeddedModule::Entry<MakeTcpEngine>& engineMaker()
 {
-    static const EngineMaker maker = [] {
-        EngineMaker loaded;
-        loaded.make = reinterpret_cast<MakeTcpEngine>(EmbeddedModule::entryPoint("kalvex-network",
-            _binary_kvx_net_module_so_start, _binary_kvx_net_module_so_end, "kvx_make_tcp_engine", &loaded.error));
-        if (!loaded.make)
-            qWarning("Kalvex!: no network connections: %s", qPrintable(loaded.error));
-        return loaded;
-    }();
+    static const auto maker = EmbeddedModule::load<MakeTcpEngine>("kalvex-network", _binary_kvx_net_module_so_start,
+        _binary_kvx_net_module_so_end, "kvx_make_tcp_engine", "no network connections");
     return maker;
 }
 
@@ -37,9 +24,9 @@ const EngineMaker& engineMaker()
 TcpExchange::TcpExchange(ServerAddress server, Conversation& conversation, QObject* parent)
     : QObject(parent)
 {
-    const EngineMaker& maker = engineMaker();
-    if (maker.make)
-        m_engine.reset(maker.make(server, conversation, [this] { emit finished(); }));
+    const auto& maker = engineMaker();
+    if (maker.call)
+        m_engine.reset(maker.call(server, conversation, [this] { emit finished(); }));
     else
         m_noEngine = QStringLiteral("no network support: ") + maker.error;
 }

@@ -1,6 +1,7 @@
 #include "platform/EmbeddedModule.h"
 
 #include <QByteArray>
+#include <QtDebug>
 
 #include <cerrno>
 #include <cstring>
@@ -35,17 +36,21 @@ int moduleFile(const char* name, const char* begin, const char* end)
 
 } // namespace
 
-void* EmbeddedModule::entryPoint(const char* name, const char* begin, const char* end, const char* symbol, QString* error)
+void* EmbeddedModule::entryPoint(const char* name, const char* begin, const char* end, const char* symbol,
+    const char* lacking, QString* error)
 {
     const int fd = moduleFile(name, begin, end);
+    void* entry = nullptr;
     if (fd < 0) {
         *error = QStringLiteral("cannot hold its module in memory (%1)").arg(QString::fromLocal8Bit(std::strerror(errno)));
-        return nullptr;
+    } else {
+        void* module = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
+        ::close(fd);
+        entry = module ? ::dlsym(module, symbol) : nullptr;
+        if (!entry)
+            *error = QString::fromLocal8Bit(::dlerror());
     }
-    void* module = ::dlopen(QByteArray("/proc/self/fd/" + QByteArray::number(fd)).constData(), RTLD_NOW | RTLD_LOCAL);
-    ::close(fd);
-    void* entry = module ? ::dlsym(module, symbol) : nullptr;
     if (!entry)
-        *error = QString::fromLocal8Bit(::dlerror());
+        qWarning("Kalvex!: %s: %s", lacking, qPrintable(*error));
     return entry;
 }

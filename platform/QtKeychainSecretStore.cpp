@@ -16,23 +16,10 @@ namespace {
 
 using MakeJobs = SecretStore* (*)();
 
-// The module's entry point, looked up once; null with the reason in error
-// when the module cannot be loaded.
-struct JobsMaker {
-    MakeJobs make = nullptr;
-    QString error;
-};
-
-const JobsMaker& jobsMaker()
+const EmbeddedModule::Entry<MakeJobs>& jobsMaker()
 {
-    static const JobsMaker maker = [] {
-        JobsMaker loaded;
-        loaded.make = reinterpret_cast<MakeJobs>(EmbeddedModule::entryPoint("kalvex-keychain",
-            _binary_kvx_keychain_module_so_start, _binary_kvx_keychain_module_so_end, "kvx_make_keychain_jobs", &loaded.error));
-        if (!loaded.make)
-            qWarning("Kalvex!: no secret store: %s", qPrintable(loaded.error));
-        return loaded;
-    }();
+    static const auto maker = EmbeddedModule::load<MakeJobs>("kalvex-keychain", _binary_kvx_keychain_module_so_start,
+        _binary_kvx_keychain_module_so_end, "kvx_make_keychain_jobs", "no secret store");
     return maker;
 }
 
@@ -56,8 +43,8 @@ bool QtKeychainSecretStore::isAvailable() const
 
 SecretStore* QtKeychainSecretStore::jobs(QObject* context, const Done& done)
 {
-    if (!m_jobs && jobsMaker().make)
-        m_jobs.reset(jobsMaker().make());
+    if (!m_jobs && jobsMaker().call)
+        m_jobs.reset(jobsMaker().call());
     if (!m_jobs) {
         Answer answer;
         answer.error = QStringLiteral("the store cannot be reached: ") + jobsMaker().error;

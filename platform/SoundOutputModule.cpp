@@ -11,13 +11,7 @@ extern "C" const char _binary_kvx_sound_module_so_end[];
 std::unique_ptr<SoundOutput> SoundOutput::load()
 {
     using Make = SoundOutput* (*)();
-    static const Make make = [] {
-        QString error;
-        const auto entry = reinterpret_cast<Make>(EmbeddedModule::entryPoint("kalvex-sound-output",
-            _binary_kvx_sound_module_so_start, _binary_kvx_sound_module_so_end, "kvx_make_sound_output", &error));
-        if (!entry)
-            qWarning("Kalvex!: no sound output: %s", qPrintable(error));
-        return entry;
-    }();
-    return make ? std::unique_ptr<SoundOutput>(make()) : nullptr;
+    static const auto make = EmbeddedModule::load<Make>("kalvex-sound-output", _binary_kvx_sound_module_so_start,
+        _binary_kvx_sound_module_so_end, "kvx_make_sound_output", "no sound output");
+    return make.call ? std::unique_ptr<SoundOutput>(make.call()) : nullptr;
 }
